@@ -1,0 +1,38 @@
+# Shared build settings: warnings as errors for our code, sanitizers, and the test helper.
+
+add_library(tly_options INTERFACE)
+target_compile_options(tly_options INTERFACE -Wall -Wextra -Werror)
+
+if(TLY_SANITIZE AND TLY_TSAN)
+  message(FATAL_ERROR "TLY_SANITIZE and TLY_TSAN cannot be combined")
+endif()
+if(TLY_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(TLY_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# tly_library(<target> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# One library per source folder; the folder itself is the include root of its headers.
+function(tly_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE tly_options ${ARG_PRIVATE_DEPS})
+endfunction()
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# tly_test(<target> SOURCES ... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
+function(tly_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE tly_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TZ=Europe/Budapest;QT_QPA_PLATFORM=offscreen;TLY_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;TLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,35 @@
+#include "platform.rtl.folders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace platform::rtl {
+
+namespace {
+
+std::filesystem::path ExecutablePath() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : path;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/tmp";
+}
+
+}  // namespace
+
+std::string ProgramFolder() { return ExecutablePath().parent_path().string(); }
+
+std::string ProgramName() { return ExecutablePath().filename().string(); }
+
+std::string CommonAppDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/') return xdg;
+  return HomeFolder() + "/.local/share";
+}
+
+}  // namespace platform::rtl

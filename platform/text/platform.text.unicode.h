@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::text {
+
+// Text is UTF-8 in std::string everywhere but the widgets. Malformed UTF-8 decodes to U+FFFD.
+
+std::u32string DecodeUtf8(std::string_view utf8);
+std::string EncodeUtf8(std::u32string_view codePoints);
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// The UTF-16LE bytes of a text: what the original hashed and enciphered as "the text's bytes".
+std::vector<uint8_t> Utf8ToUtf16LEBytes(std::string_view utf8);
+std::string Utf16LEBytesToUtf8(const std::vector<uint8_t>& bytes);
+
+// Number of characters (code points) in a UTF-8 text.
+size_t CharCount(std::string_view utf8);
+
+// The first `count` characters of a UTF-8 text (the whole text when it is shorter).
+std::string LeftChars(std::string_view utf8, size_t count);
+
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace platform::text
