@@ -26,8 +26,10 @@ private:
 // Declares an exception class that answers ClassName() with its own name.
 #define TLY_DECLARE_EXCEPTION(Name, Parent)                          \
   class Name : public Parent {                                       \
+    using TlyParent = Parent;                                        \
+                                                                     \
   public:                                                            \
-    using Parent::Parent;                                            \
+    using TlyParent::TlyParent;                                      \
     std::string ClassName() const override { return #Name; }         \
   }
 
