@@ -269,7 +269,7 @@ void TqevInet::Download(TqevInetFile& AFile, int AIndex, int64_t ATotal, int64_t
       if (!overwrite) RaiseError(2);
     }
     writer = std::make_unique<FileWriter>(AFile.FLocalFileName, AFile.FCreation);
-    if (Notify(TqevInetDownloadState::idsInitFile, AIndex, ATotal, ATotalRead, AFile.FSize, 0, AFile.FUrl,
+    if (Notify(TqevInetDownloadState::idsInitFile, AIndex, ATotal, ATotalRead, AFile.FSize, 0, FCurrentUrl,
                AFile.FLocalFileName, AFile.FDescription))
       RaiseError(2);
     return BodySink::Next::Continue;
@@ -281,7 +281,7 @@ void TqevInet::Download(TqevInetFile& AFile, int AIndex, int64_t ATotal, int64_t
       fileRead += static_cast<int64_t>(block);
       ATotalRead += static_cast<int64_t>(block);
       if (Notify(TqevInetDownloadState::idsProgressFile, AIndex, ATotal, ATotalRead, AFile.FSize, fileRead,
-                 AFile.FUrl, AFile.FLocalFileName, AFile.FDescription)) {
+                 FCurrentUrl, AFile.FLocalFileName, AFile.FDescription)) {
         writer.reset();
         RaiseError(2);
       }
