@@ -194,6 +194,8 @@ Client::Client(ClientOptions options) : FOptions(std::move(options)) {
     if (FMulti) curl_multi_cleanup(static_cast<CURLM*>(FMulti));
     throw EHttpError(FailureKind::Transport, "The HTTP client could not be created");
   }
+  // One connection per client, kept open between its requests.
+  curl_multi_setopt(static_cast<CURLM*>(FMulti), CURLMOPT_MAXCONNECTS, 1L);
 }
 
 Client::~Client() {
