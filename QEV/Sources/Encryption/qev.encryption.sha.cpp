@@ -49,24 +49,32 @@ constexpr uint64_t Sigma1(uint64_t x) { return std::rotr(x, 14) ^ std::rotr(x, 1
 constexpr uint64_t Gamma0(uint64_t x) { return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7); }
 constexpr uint64_t Gamma1(uint64_t x) { return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6); }
 
+// One round on the eight working words, named by position so that eight rounds in a row
+// need no moves: each round's roles shift by one name.
+#define SHA512_ROUND(a, b, c, d, e, f, g, h, i)                                         \
+  {                                                                                   \
+    if ((i) >= 16)                                                                    \
+      W[(i) & 15] += Gamma1(W[((i) - 2) & 15]) + W[((i) - 7) & 15] + Gamma0(W[((i) - 15) & 15]); \
+    const uint64_t t1 = h + Sigma1(e) + (((f ^ g) & e) ^ g) + RoundConstants[i] + W[(i) & 15]; \
+    d += t1;                                                                          \
+    h = t1 + Sigma0(a) + (((a | b) & c) | (a & b));                                   \
+  }
+
 void Compress(std::array<uint64_t, 8>& state, const uint8_t* block) {
-  uint64_t W[80];
+  uint64_t W[16];
   for (int i = 0; i < 16; ++i) W[i] = LoadBigEndian64(block + 8 * i);
-  for (int i = 16; i < 80; ++i) W[i] = Gamma1(W[i - 2]) + W[i - 7] + Gamma0(W[i - 15]) + W[i - 16];
   uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
   uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
-#pragma GCC unroll 8
-  for (int i = 0; i < 80; ++i) {
-    const uint64_t t1 = h + Sigma1(e) + ((e & f) ^ (~e & g)) + RoundConstants[i] + W[i];
-    const uint64_t t2 = Sigma0(a) + ((a & b) ^ (a & c) ^ (b & c));
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
+#pragma GCC unroll 10
+  for (int i = 0; i < 80; i += 8) {
+    SHA512_ROUND(a, b, c, d, e, f, g, h, i);
+    SHA512_ROUND(h, a, b, c, d, e, f, g, i + 1);
+    SHA512_ROUND(g, h, a, b, c, d, e, f, i + 2);
+    SHA512_ROUND(f, g, h, a, b, c, d, e, i + 3);
+    SHA512_ROUND(e, f, g, h, a, b, c, d, i + 4);
+    SHA512_ROUND(d, e, f, g, h, a, b, c, i + 5);
+    SHA512_ROUND(c, d, e, f, g, h, a, b, i + 6);
+    SHA512_ROUND(b, c, d, e, f, g, h, a, i + 7);
   }
   state[0] += a;
   state[1] += b;
@@ -77,6 +85,8 @@ void Compress(std::array<uint64_t, 8>& state, const uint8_t* block) {
   state[6] += g;
   state[7] += h;
 }
+
+#undef SHA512_ROUND
 
 }  // namespace
 

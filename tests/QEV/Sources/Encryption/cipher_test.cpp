@@ -234,3 +234,12 @@ TEST(Cipher, StreamForms) {
   EXPECT_EQ("Specified argument cannot be nil: outputStream",
             MessageOf<EQEVArgumentNullException>([&] { aes->Decrypt(&partial, static_cast<std::ostream*>(nullptr)); }));
 }
+
+TEST(Cipher, DesIgnoresTheParityBitsOfTheKey) {
+  const auto des = CreateDES(), flipped = CreateDES();
+  des->SetCipherMode(TCipherMode::ECB);
+  flipped->SetCipherMode(TCipherMode::ECB);
+  des->SetKey(H("133457799BBCDFF1"));
+  flipped->SetKey(H("133457799BBCDFF1") ^ H("0101010101010101"));
+  EXPECT_EQ(des->Encrypt(H("0123456789ABCDEF")), flipped->Encrypt(H("0123456789ABCDEF")));
+}
