@@ -27,6 +27,9 @@ endfunction()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The tax authority's published files; a worktree outside the usual layout names them with -DTLY_SHARED_DIR=.
+set(TLY_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder that holds nav/ (schemas and samples)")
+
 # tly_test(<target> SOURCES ... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
 function(tly_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -34,5 +37,5 @@ function(tly_test target)
   target_link_libraries(${target} PRIVATE tly_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=Europe/Budapest;QT_QPA_PLATFORM=offscreen;TLY_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;TLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "TZ=Europe/Budapest;QT_QPA_PLATFORM=offscreen;TLY_SHARED_DIR=${TLY_SHARED_DIR};TLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
