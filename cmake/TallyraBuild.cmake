@@ -27,6 +27,9 @@ endfunction()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The tax authority's published files; a worktree outside the usual layout names them with -DTLY_SHARED_DIR=.
+set(TLY_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder that holds nav/ (schemas and samples)")
+
 # tly_test(<target> SOURCES ... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
 # Its main (tests/support/test_main.cpp) sets TZ=Europe/Budapest, QT_QPA_PLATFORM=offscreen, and
 # TLY_SHARED_DIR / TLY_SOURCE_DIR unless the environment already names them.

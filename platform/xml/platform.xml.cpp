@@ -225,11 +225,13 @@ Node Node::AppendElement(std::string_view name, std::string_view nsUri) {
     throw EXMLError("Invalid element name \"" + std::string(name) + "\"");
 
   xmlDocPtr doc = FNode->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(FNode) : FNode->doc;
+  if (FNode->type == XML_DOCUMENT_NODE && xmlDocGetRootElement(doc))
+    throw EXMLError("The document already has a root element");
   xmlNodePtr element = xmlNewDocNode(doc, nullptr, X(local), nullptr);
   if (!element) throw EXMLError("Cannot create element \"" + std::string(name) + "\"");
 
   if (FNode->type == XML_DOCUMENT_NODE) {
-    if (xmlNodePtr old = xmlDocSetRootElement(doc, element)) xmlFreeNode(old);
+    xmlDocSetRootElement(doc, element);
   } else {
     xmlAddChild(FNode, element);
   }
