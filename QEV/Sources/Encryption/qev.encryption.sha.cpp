@@ -60,7 +60,9 @@ constexpr uint64_t Gamma1(uint64_t x) { return std::rotr(x, 19) ^ std::rotr(x, 6
     h = t1 + Sigma0(a) + (((a | b) & c) | (a & b));                                   \
   }
 
-void Compress(std::array<uint64_t, 8>& state, const uint8_t* block) {
+// A processor with BMI2 gets a copy built with its non-destructive rotate.
+__attribute__((target_clones("bmi2", "default"))) void Compress(std::array<uint64_t, 8>& state,
+                                                                 const uint8_t* block) {
   uint64_t W[16];
   for (int i = 0; i < 16; ++i) W[i] = LoadBigEndian64(block + 8 * i);
   uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
