@@ -53,6 +53,21 @@ void WriteAll(std::ostream& stream, const TqevBuffer& bytes) {
     throw platform::rtl::EWriteError("Stream write error");
 }
 
+// The name of a cipher mode; a value outside the enumeration raises the invalid-enum error.
+std::string CipherModeName(TCipherMode value) {
+  switch (value) {
+    case TCipherMode::CBC: return "CBC";
+    case TCipherMode::ECB: return "ECB";
+  }
+  throw EQEVInvalidEnumArgumentException(platform::text::Format(SInvalidEnumArgument, {"value"}));
+}
+
+// An address without bytes behind it may only come with a count of 0.
+void CheckAddress(const void* buffer, int64_t count) {
+  if (count < 0) RaiseArgumentOutOfRangeException("count");
+  if (buffer == nullptr && count > 0) RaiseArgumentNullException("buffer");
+}
+
 }  // namespace
 
 // ---- hash base ----
@@ -67,7 +82,7 @@ TqevBuffer THashAlgorithmBase::ComputeHash(std::span<const uint8_t> buffer, int6
 }
 
 TqevBuffer THashAlgorithmBase::ComputeHash(const void* buffer, int64_t count) {
-  if (count < 0) RaiseArgumentOutOfRangeException("count");
+  CheckAddress(buffer, count);
   HashStart();
   HashAdd(static_cast<const uint8_t*>(buffer), count);
   fHash = HashFinish();
@@ -124,14 +139,6 @@ std::shared_ptr<IRandomNumberGenerator> CreateRandomNumberGenerator() {
 }
 
 // ---- cipher base ----
-
-std::string CipherModeName(TCipherMode value) {
-  switch (value) {
-    case TCipherMode::CBC: return "CBC";
-    case TCipherMode::ECB: return "ECB";
-  }
-  throw EQEVInvalidEnumArgumentException(platform::text::Format(SInvalidEnumArgument, {"value"}));
-}
 
 TSymmetricAlgorithmBase::TSymmetricAlgorithmBase(std::vector<int32_t> legalBlockSizes,
                                                  std::vector<int32_t> legalKeySizes)
@@ -204,6 +211,7 @@ TqevBuffer TSymmetricAlgorithmBase::Encrypt(std::span<const uint8_t> buffer, int
 }
 
 TqevBuffer TSymmetricAlgorithmBase::Encrypt(const void* buffer, int64_t count) {
+  CheckAddress(buffer, count);
   return EncryptBytes(static_cast<const uint8_t*>(buffer), count);
 }
 
@@ -242,6 +250,7 @@ TqevBuffer TSymmetricAlgorithmBase::Decrypt(std::span<const uint8_t> buffer, int
 }
 
 TqevBuffer TSymmetricAlgorithmBase::Decrypt(const void* buffer, int64_t count) {
+  CheckAddress(buffer, count);
   return DecryptBytes(static_cast<const uint8_t*>(buffer), count);
 }
 

@@ -134,6 +134,9 @@ TEST(CipherBase, SetterErrors) {
   EXPECT_EQ(TCipherMode::ECB, cipher.CipherMode());
   EXPECT_EQ("Specified argument was out of the range of valid values: count",
             MessageOf<platform::rtl::EArgumentOutOfRangeException>([&] { cipher.Encrypt("", -1); }));
+  // A missing address with a count is an error, not a read through null.
+  EXPECT_EQ("Specified argument cannot be nil: buffer",
+            MessageOf<EQEVArgumentNullException>([&] { cipher.Decrypt(static_cast<const void*>(nullptr), 16); }));
 }
 
 TEST(CipherBase, WhichBytesTheTextOverloadsEncrypt) {

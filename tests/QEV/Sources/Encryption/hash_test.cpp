@@ -159,6 +159,9 @@ TEST(Hash, WhichBytesEachOverloadHashes) {
   EXPECT_EQ("Specified argument was out of the range of valid values: count",
             MessageOf<platform::rtl::EArgumentOutOfRangeException>(
                 [&] { md5->ComputeHash(std::span<const uint8_t>(data), 1, 5); }));
+  EXPECT_EQ("Specified argument cannot be nil: buffer",
+            MessageOf<EQEVArgumentNullException>([&] { md5->ComputeHash(static_cast<const void*>(nullptr), 3); }));
+  EXPECT_EQ("D41D8CD98F00B204E9800998ECF8427E", md5->ComputeHash(static_cast<const void*>(nullptr), 0).ToHexString());
 }
 
 TEST(Hash, RepeatedDigestsOnOneObject) {
