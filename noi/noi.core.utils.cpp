@@ -10,6 +10,7 @@
 #include "platform.text.format.h"
 #include "platform.types.datetimeformat.h"
 #include "qev.core.rounder.h"
+#include "qev.core.str.h"
 
 using platform::rtti::Variant;
 
@@ -83,10 +84,9 @@ std::string FormatDecimals(double AValue, int AMinDecimals, int AMaxDecimals) {
 }
 
 std::string KeepAlphanumeric(std::string_view AText) {
-  std::string result;
-  for (char c : AText)
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) result += c;
-  return result;
+  static const TqevCharSet Alphanumeric =
+      CharSetOf("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+  return FilterChars(AText, Alphanumeric, true);
 }
 
 std::string TrimControl(std::string_view AText) {
