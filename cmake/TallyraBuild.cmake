@@ -31,11 +31,11 @@ include(GoogleTest)
 set(TLY_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder that holds nav/ (schemas and samples)")
 
 # tly_test(<target> SOURCES ... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
+# Its main (tests/support/test_main.cpp) sets TZ=Europe/Budapest, QT_QPA_PLATFORM=offscreen, and
+# TLY_SHARED_DIR / TLY_SOURCE_DIR unless the environment already names them.
 function(tly_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE tly_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=Europe/Budapest;QT_QPA_PLATFORM=offscreen;TLY_SHARED_DIR=${TLY_SHARED_DIR};TLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE tly_options ${ARG_DEPS} tly_test_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
 endfunction()
