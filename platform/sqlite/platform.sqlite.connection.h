@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -30,6 +31,16 @@ public:
   bool Connected() const noexcept { return FDb != nullptr; }
   const std::string& FileName() const noexcept { return FFileName; }
 
+  // The connection parameters by name, letters compared without regard to case: "DriverID"
+  // ("SQLite" unless set), "Database" (the file), "OpenMode" ("Create" also creates a missing file)
+  // and "DropDatabase" ("Yes": connecting deletes the file instead of opening it).
+  std::string Name;
+  std::string Param(const std::string& name) const;
+  void SetParam(const std::string& name, const std::string& value);
+  void ClearParams() { FParams.clear(); }
+  const std::vector<std::pair<std::string, std::string>>& Params() const noexcept { return FParams; }
+  void SetConnected(bool value);
+
   // Milliseconds a statement waits for a lock that another connection holds.
   int BusyTimeout() const noexcept { return FBusyTimeout; }
   void SetBusyTimeout(int milliseconds);
@@ -51,6 +62,7 @@ private:
   sqlite3* FDb = nullptr;
   std::string FFileName;
   int FBusyTimeout = 5000;
+  std::vector<std::pair<std::string, std::string>> FParams{{"DriverID", "SQLite"}};
   std::vector<TSQLiteTransaction*> FLevels;  // owner of each level, bottom first
 };
 

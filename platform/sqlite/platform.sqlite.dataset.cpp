@@ -117,6 +117,54 @@ void TDataSet::SetRows(std::vector<TRow> rows) {
     row.resize(FFields.size());
     CalcRow(row);
   }
+  SortRows();
+}
+
+void TDataSet::SetIndexFieldNames(const std::string& value) {
+  FIndexFieldNames = value;
+  if (!Active()) return;
+  CheckBrowseMode();
+  SortRows();
+  Notify([](IDataSetObserver& o) { o.DataSetReset(); });
+  First();
+}
+
+void TDataSet::SortRows() {
+  if (FIndexFieldNames.empty() || FFields.empty()) return;
+  struct TKey {
+    int field;
+    bool descending;
+  };
+  std::vector<TKey> keys;
+  std::size_t start = 0;
+  while (start <= FIndexFieldNames.size()) {
+    std::size_t end = FIndexFieldNames.find(';', start);
+    if (end == std::string::npos) end = FIndexFieldNames.size();
+    std::string part = FIndexFieldNames.substr(start, end - start);
+    bool descending = false;
+    const std::size_t colon = part.find(':');
+    if (colon != std::string::npos) {
+      const std::string flags = part.substr(colon + 1);
+      descending = flags.find_first_of("Dd") != std::string::npos;
+      part.resize(colon);
+    }
+    if (!part.empty()) keys.push_back({FieldByName(part).Index(), descending});
+    start = end + 1;
+  }
+  auto rank = [](const TValue& v) { return v.IsNull() ? 0 : IsNumeric(v) ? 1 : v.Kind() == TValue::TKind::Text ? 2 : 3; };
+  auto less = [&](const TValue& a, const TValue& b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    if (IsNumeric(a)) return a.AsFloat() < b.AsFloat();
+    if (a.Kind() == TValue::TKind::Text) return platform::text::CompareText(a.AsText(), b.AsText()) < 0;
+    return a.AsBlob() < b.AsBlob();
+  };
+  std::stable_sort(FRows.begin(), FRows.end(), [&](const TRow& x, const TRow& y) {
+    for (const TKey& k : keys) {
+      if (less(x[k.field], y[k.field])) return !k.descending;
+      if (less(y[k.field], x[k.field])) return k.descending;
+    }
+    return false;
+  });
 }
 
 void TDataSet::CalcRow(TRow& row) {
