@@ -5,11 +5,16 @@
 #include "platform.sqlite.table.h"
 #include "platform.text.casing.h"
 #include "platform.types.datetime.h"
+#include "platform.text.format.h"
 #include "qev.database.fields.h"
+
+#include <fstream>
+#include <iterator>
 
 using platform::sqlite::TSQLiteQuery;
 using platform::sqlite::TSQLiteTable;
 using platform::sqlite::TValue;
+using platform::text::Format;
 using platform::text::SameText;
 using platform::text::UpperCase;
 
@@ -363,4 +368,110 @@ void TqevFireDACController::SetSQL(TqevDataSet* AQuery, TqevSQLType ASQLType, co
 
 void TqevFireDACController::SetIndexFieldNames(TqevDataSet* AQuery, const std::string& AIndexFieldNames) {
   if (AQuery) AQuery->SetIndexFieldNames(IndexFieldNamesOf(AIndexFieldNames));
+}
+
+// Statements
+
+platform::sqlite::TParams BindParameters(const TqevParamNames& AParamNames, const TqevParamValues& AParamValues) {
+  if (AParamNames.size() != AParamValues.size())
+    throw EQEVDatabaseException("The parameter names and values differ in number");
+  platform::sqlite::TParams params;
+  for (std::size_t i = 0; i < AParamNames.size(); ++i) {
+    const TqevSQLValue& value = AParamValues[i];
+    if (value.IsFileBlob()) {
+      std::ifstream file(value.FileName(), std::ios::binary);
+      if (!file) throw platform::rtl::EFOpenError("Cannot open file \"" + value.FileName() + "\"");
+      platform::sqlite::TBlob bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      params.push_back({AParamNames[i], TValue(std::move(bytes))});
+    } else {
+      params.push_back({AParamNames[i], VariantToSQLiteValue(value.Value())});
+    }
+  }
+  return params;
+}
+
+int TqevFireDACController::ExecuteSQL(const std::string& ASQL, const TqevParamNames& AParamNames,
+                                      const TqevParamValues& AParamValues, TqevTransaction* ATransaction) {
+  if (ATransaction == nullptr) throw EQEVDatabaseException(STransactionRequired);
+  const platform::sqlite::TParams params = BindParameters(AParamNames, AParamValues);
+  StartTransaction(ATransaction, false);
+  // The SQLite layer runs every statement of the text in turn, unprepared beforehand.
+  return platform::sqlite::Execute(CheckedConnection(), ASQL, params);
+}
+
+std::unique_ptr<TqevDataSet> TqevFireDACController::OpenQuery(const std::string& ASQL, const TqevParamNames& AParamNames,
+                                                              const TqevParamValues& AParamValues,
+                                                              TqevTransaction* ATransaction) {
+  if (ATransaction == nullptr) throw EQEVDatabaseException(STransactionRequired);
+  auto query = std::make_unique<TSQLiteQuery>(CheckedConnection(), ASQL, BindParameters(AParamNames, AParamValues));
+  query->Transaction = ATransaction;
+  query->UpdateTransaction = ATransaction;
+  StartTransaction(ATransaction, false);
+  query->Open();
+  if (query->IsEmpty() && FFreeExecSQLQueryIfEmpty) return nullptr;
+  return query;
+}
+
+void TqevFireDACController::PostDatabaseEvent(const std::string& AEventName, TqevTransaction* ATransaction) {
+  if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver("SendEvent", GetDatabaseKind());
+  std::string quoted = "'";
+  for (char c : AEventName) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  quoted += "'";
+  ExecSQL(ReplaceAll("execute block as begin post_event %EVENTNAME%; end", "%EVENTNAME%", quoted), {}, {},
+          ATransaction);
+}
+
+bool TqevFireDACController::CheckValueIsExistsInMemTable(TqevDataSet* AMemTable, const std::string& AFieldName,
+                                                         const Variant& AValue) {
+  const std::string keyName = AMemTable->KeyFields().substr(0, AMemTable->KeyFields().find(';'));
+  if (keyName.empty()) throw EQEVDatabaseControllerException(Format(SKeyFieldsNotSet, {AMemTable->Name}));
+  const int key = AMemTable->FieldByName(keyName).Index();
+  const int field = AMemTable->FieldByName(AFieldName).Index();
+  const bool editing = AMemTable->State() == platform::sqlite::TDataSetState::dsEdit;
+  const TValue editedKey = editing ? AMemTable->Fields(key).Value() : TValue();
+  const TValue wanted = VariantToSQLiteValue(AValue);
+  auto same = [](const TValue& a, const TValue& b) {
+    const bool numbers = (a.Kind() == TValue::TKind::Integer || a.Kind() == TValue::TKind::Float) &&
+                         (b.Kind() == TValue::TKind::Integer || b.Kind() == TValue::TKind::Float);
+    return numbers ? a.AsFloat() == b.AsFloat() : a == b;
+  };
+  for (const auto& row : AMemTable->Rows()) {
+    if (editing && same(row[key], editedKey)) continue;
+    if (same(row[field], wanted)) return true;
+  }
+  return false;
+}
+
+void TqevFireDACController::SetParamValue(TqevDataSet* AQuery, const std::string& AName, const Variant& AValue) {
+  if (auto* query = dynamic_cast<TSQLiteQuery*>(AQuery)) query->SetParamValue(AName, VariantToSQLiteValue(AValue));
+}
+
+Variant TqevFireDACController::GetParamValue(TqevDataSet* AQuery, const std::string& AName) {
+  auto* query = dynamic_cast<TSQLiteQuery*>(AQuery);
+  const TValue* value = query ? query->FindParam(AName) : nullptr;
+  return value ? SQLiteValueToVariant(*value) : Variant::Null();
+}
+
+bool TqevFireDACController::GetParamNamesAndValues(TqevDataSet* AQuery, std::unique_ptr<IqevParameters>& AValues) {
+  AValues.reset();
+  auto* query = dynamic_cast<TSQLiteQuery*>(AQuery);
+  if (query == nullptr) return false;
+  const std::vector<std::string> names = platform::sqlite::ParamNames(query->Connection(), query->SQL());
+  if (names.empty()) return false;
+  auto parameters = std::make_unique<TqevParameters>();
+  for (const std::string& name : names) {
+    const TValue* value = query->FindParam(name);
+    parameters->Add(UpperCase(name), value ? SQLiteValueToVariant(*value) : Variant::Null(), TFieldType::ftUnknown);
+  }
+  AValues = std::move(parameters);
+  return true;
+}
+
+void TqevFireDACController::CascadeDelete(TqevDataSet* ADataSet) {
+  // The SQLite layer links no detail data sets to a master, so only the record itself goes.
+  ADataSet->Delete();
+}
+
+std::unique_ptr<TqevCustomEventAlerter> TqevFireDACController::CreateAllerter() {
+  return std::make_unique<TqevFireDACEventAlerter>(this);
 }

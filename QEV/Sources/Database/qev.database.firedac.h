@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform.sqlite.command.h"
 #include "qev.database.controller.h"
 
 // The controller over the SQLite layer; its connection says which driver it is ("DriverID").
@@ -39,11 +40,42 @@ public:
   void SetSQL(TqevDataSet* AQuery, TqevSQLType ASQLType, const std::string& ASQL) override;
   void SetIndexFieldNames(TqevDataSet* AQuery, const std::string& AIndexFieldNames) override;
 
+  bool CheckValueIsExistsInMemTable(TqevDataSet* AMemTable, const std::string& AFieldName,
+                                    const Variant& AValue) override;
+  void SetParamValue(TqevDataSet* AQuery, const std::string& AName, const Variant& AValue) override;
+  Variant GetParamValue(TqevDataSet* AQuery, const std::string& AName) override;
+  bool GetParamNamesAndValues(TqevDataSet* AQuery, std::unique_ptr<IqevParameters>& AValues) override;
+  void CascadeDelete(TqevDataSet* ADataSet) override;
+  std::unique_ptr<TqevCustomEventAlerter> CreateAllerter() override;
+
+protected:
+  int ExecuteSQL(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+                 TqevTransaction* ATransaction) override;
+  std::unique_ptr<TqevDataSet> OpenQuery(const std::string& ASQL, const TqevParamNames& AParamNames,
+                                         const TqevParamValues& AParamValues, TqevTransaction* ATransaction) override;
+  void PostDatabaseEvent(const std::string& AEventName, TqevTransaction* ATransaction) override;
+
 private:
   TqevConnection& CheckedConnection() const;
   std::int64_t InternalGetGeneratorValue(const std::string& AName, int AStep);
   platform::sqlite::TValue ServerValue(const char* AOperation, const std::string& ASQL, const char* AColumn);
 };
+
+// The event listener of the controller. The SQLite layer has no database events, so it only keeps
+// its list and flag; a server driver would route its events to OnEvent.
+class TqevFireDACEventAlerter : public TqevCustomEventAlerter {
+public:
+  using TqevCustomEventAlerter::TqevCustomEventAlerter;
+
+protected:
+  void EventsChanged() override {}
+  void ActiveChanged() override {}
+};
+
+// The statement parameters of parallel name and value arrays; a file blob is read here.
+platform::sqlite::TParams BindParameters(const TqevParamNames& AParamNames, const TqevParamValues& AParamValues);
+
+inline constexpr const char* SKeyFieldsNotSet = "KeyFields is not set in UpdateUptions %s";
 
 inline constexpr int dkFirebird = 12;
 inline constexpr int dkSQLite = 14;
