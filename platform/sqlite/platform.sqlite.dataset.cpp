@@ -18,14 +18,29 @@ bool IsNumeric(const TValue& v) {
   return v.Kind() == TValue::TKind::Integer || v.Kind() == TValue::TKind::Float;
 }
 
+// The parts of a ";"-separated list, blanks around each removed, empty parts left out.
+std::vector<std::string> SplitFieldList(const std::string& names) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    std::size_t end = names.find(';', start);
+    if (end == std::string::npos) end = names.size();
+    std::string part = names.substr(start, end - start);
+    part.erase(0, part.find_first_not_of(' '));
+    part.erase(part.find_last_not_of(' ') + 1);
+    if (!part.empty()) parts.push_back(std::move(part));
+    start = end + 1;
+  }
+  return parts;
+}
+
 bool LocateMatch(const TValue& cell, const TValue& wanted, TLocateOptions options) {
   if (wanted.Kind() == TValue::TKind::Text && cell.Kind() == TValue::TKind::Text) {
     std::string a = cell.AsText(), b = wanted.AsText();
     if (options.PartialKey && a.size() > b.size()) a.resize(b.size());
     return options.CaseInsensitive ? platform::text::SameText(a, b) : a == b;
   }
-  if (IsNumeric(cell) && IsNumeric(wanted)) return cell.AsFloat() == wanted.AsFloat();
-  return cell == wanted;
+  return SameValue(cell, wanted);
 }
 
 }  // namespace
@@ -136,20 +151,14 @@ void TDataSet::SortRows() {
     bool descending;
   };
   std::vector<TKey> keys;
-  std::size_t start = 0;
-  while (start <= FIndexFieldNames.size()) {
-    std::size_t end = FIndexFieldNames.find(';', start);
-    if (end == std::string::npos) end = FIndexFieldNames.size();
-    std::string part = FIndexFieldNames.substr(start, end - start);
+  for (std::string part : SplitFieldList(FIndexFieldNames)) {
     bool descending = false;
     const std::size_t colon = part.find(':');
     if (colon != std::string::npos) {
-      const std::string flags = part.substr(colon + 1);
-      descending = flags.find_first_of("Dd") != std::string::npos;
+      descending = part.find_first_of("Dd", colon) != std::string::npos;
       part.resize(colon);
     }
-    if (!part.empty()) keys.push_back({FieldByName(part).Index(), descending});
-    start = end + 1;
+    keys.push_back({FieldByName(part).Index(), descending});
   }
   auto rank = [](const TValue& v) { return v.IsNull() ? 0 : IsNumeric(v) ? 1 : v.Kind() == TValue::TKind::Text ? 2 : 3; };
   auto less = [&](const TValue& a, const TValue& b) {
@@ -203,16 +212,7 @@ TField& TDataSet::FieldByName(const std::string& name) const {
 
 std::vector<int> TDataSet::FieldIndexes(const std::string& names) const {
   std::vector<int> result;
-  std::size_t start = 0;
-  while (start <= names.size()) {
-    std::size_t end = names.find(';', start);
-    if (end == std::string::npos) end = names.size();
-    std::string name = names.substr(start, end - start);
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    if (!name.empty()) result.push_back(FieldByName(name).Index());
-    start = end + 1;
-  }
+  for (const std::string& name : SplitFieldList(names)) result.push_back(FieldByName(name).Index());
   return result;
 }
 

@@ -430,14 +430,10 @@ bool TqevFireDACController::CheckValueIsExistsInMemTable(TqevDataSet* AMemTable,
   const bool editing = AMemTable->State() == platform::sqlite::TDataSetState::dsEdit;
   const TValue editedKey = editing ? AMemTable->Fields(key).Value() : TValue();
   const TValue wanted = VariantToSQLiteValue(AValue);
-  auto same = [](const TValue& a, const TValue& b) {
-    const bool numbers = (a.Kind() == TValue::TKind::Integer || a.Kind() == TValue::TKind::Float) &&
-                         (b.Kind() == TValue::TKind::Integer || b.Kind() == TValue::TKind::Float);
-    return numbers ? a.AsFloat() == b.AsFloat() : a == b;
-  };
+  using platform::sqlite::SameValue;
   for (const auto& row : AMemTable->Rows()) {
-    if (editing && same(row[key], editedKey)) continue;
-    if (same(row[field], wanted)) return true;
+    if (editing && SameValue(row[key], editedKey)) continue;
+    if (SameValue(row[field], wanted)) return true;
   }
   return false;
 }
