@@ -10,7 +10,20 @@
 
 namespace platform::sqlite {
 
-TSQLiteConnection::~TSQLiteConnection() { Close(); }
+TSQLiteConnection::~TSQLiteConnection() {
+  Close();
+  const auto notifications = std::move(FFreeNotifications);
+  for (const auto& [client, onFree] : notifications) onFree();
+}
+
+void TSQLiteConnection::FreeNotification(const void* client, std::function<void()> onFree) {
+  RemoveFreeNotification(client);
+  FFreeNotifications.emplace_back(client, std::move(onFree));
+}
+
+void TSQLiteConnection::RemoveFreeNotification(const void* client) {
+  std::erase_if(FFreeNotifications, [client](const auto& entry) { return entry.first == client; });
+}
 
 std::string TSQLiteConnection::Param(const std::string& name) const {
   for (const auto& [n, v] : FParams)

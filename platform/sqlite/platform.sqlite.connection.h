@@ -3,6 +3,7 @@
 #include "platform.sqlite.errors.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ public:
   std::int64_t LastInsertRowId() const;
   sqlite3* Handle() const;
 
+  // Calls `onFree` when the connection is destroyed, for a client that keeps a pointer to it.
+  void FreeNotification(const void* client, std::function<void()> onFree);
+  void RemoveFreeNotification(const void* client);
+
   // Logical transaction levels open on this connection (BEGIN first, SAVEPOINTs above it).
   int TransactionLevel() const noexcept { return static_cast<int>(FLevels.size()); }
 
@@ -63,7 +68,8 @@ private:
   std::string FFileName;
   int FBusyTimeout = 5000;
   std::vector<std::pair<std::string, std::string>> FParams{{"DriverID", "SQLite"}};
-  std::vector<TSQLiteTransaction*> FLevels;  // owner of each level, bottom first
+  std::vector<TSQLiteTransaction*> FLevels;
+  std::vector<std::pair<const void*, std::function<void()>>> FFreeNotifications;  // owner of each level, bottom first
 };
 
 }  // namespace platform::sqlite

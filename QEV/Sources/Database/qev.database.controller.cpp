@@ -26,6 +26,7 @@ TqevDatabaseController::TqevDatabaseController() : SQLFormatSettings(platform::t
 TqevDatabaseController::~TqevDatabaseController() {
   TqevDatabaseControllerManager& manager = DatabaseControllerManager();
   if (manager.IsRegistered(Name) && manager.GetItemByName(Name) == this) manager.UnRegisterController(this);
+  if (FConnection) FConnection->RemoveFreeNotification(this);
 }
 
 void TqevDatabaseController::Loaded() { DatabaseControllerManager().RegisterController(this); }
@@ -37,7 +38,9 @@ void TqevDatabaseController::SetConnection(TqevConnection* AConnection) {
     if (owner != nullptr && owner != this)
       throw EQEVDatabaseControllerException(Format(SConnectionAlreadyOwned, {AConnection->Name}));
   }
+  if (FConnection) FConnection->RemoveFreeNotification(this);
   FConnection = AConnection;
+  if (FConnection) FConnection->FreeNotification(this, [this] { FConnection = nullptr; });
 }
 
 void TqevDatabaseController::CommitTransaction(TqevTransaction* ATransaction, bool AClose) {

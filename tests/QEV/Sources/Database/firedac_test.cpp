@@ -434,6 +434,21 @@ TEST_F(FireDACController, ManagerTable) {
             "Ez az adatbázis vezérlő \"fc_LOOSE\" nincs beregisztrálva!");
 }
 
+TEST(FireDACControllerConnection, FreedConnectionIsCleared) {
+  TqevFireDACController fc;
+  auto first = std::make_unique<TqevConnection>();
+  TqevConnection second;
+  fc.SetConnection(first.get());
+  first.reset();
+  EXPECT_EQ(fc.Connection(), nullptr);
+  EXPECT_FALSE(fc.IsConnectionActive());
+  fc.SetConnection(&second);
+  auto third = std::make_unique<TqevConnection>();
+  fc.SetConnection(third.get());
+  third.reset();
+  EXPECT_EQ(fc.Connection(), nullptr);
+}
+
 TEST(FireDACControllerManager, NoControllerGivesNil) {
   EXPECT_EQ(DatabaseControllerManager().CheckController(nullptr), nullptr);
   EXPECT_EQ(DatabaseControllerManager().MainController(), nullptr);
