@@ -70,6 +70,8 @@ struct TColor {
 
 class TRttiType;
 class TValue;
+// A class reference: the class's description.
+using TClass = const TRttiType*;
 
 // Root of every class that has a type description. ClassType() finds the description of the
 // object's dynamic class (nullptr when the class was never registered).
