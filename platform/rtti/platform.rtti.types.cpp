@@ -377,7 +377,14 @@ bool TValue::TryCast(const TRttiType* target, TValue& result) const {
       return false;
     }
     if (IsIntegerKind(sk) && IsIntegerKind(tk)) {
-      result = FromOrdinal(target, AsOrdinal());
+      // Only values the target can hold.
+      const int64_t o = AsOrdinal();
+      const bool sourceUnsigned64 = FType->OrdType() == otUQWord;
+      if (target->OrdType() == otUQWord ? (!sourceUnsigned64 && o < 0)
+                                        : ((sourceUnsigned64 && o < 0) || !target->InRange(o))) {
+        return false;
+      }
+      result = FromOrdinal(target, o);
       return true;
     }
     if (IsIntegerKind(sk) && tk == tkFloat) {

@@ -330,7 +330,7 @@ public:
   Variant AsVariant() const;
 
   // The platform's cast: the same type; the empty value to the zero value; integers between integer
-  // types and to floats; floats between float types; characters and strings between the string kinds;
+  // types (within the target's range) and to floats; floats between float types; characters and strings between the string kinds;
   // an object to a class it inherits from or an interface it supports; an interface to one it
   // supports; anything to Variant and a variant to what its value converts to.
   bool TryCast(const TRttiType* target, TValue& result) const;

@@ -7,6 +7,7 @@
 #include "platform.text.format.h"
 #include "platform.types.datetimeformat.h"
 #include "qev.core.guard.h"
+#include "qev.core.nullable.h"
 #include "qev.core.valueconverters.h"
 
 using platform::rtti::TObject;
@@ -508,7 +509,68 @@ TValue TqevRTTI::ValueFromVariant(const rtti::Variant& AValue) {
   return TValue::FromVariant(AValue);
 }
 
+namespace {
+
+// The nullable's value types that are types of their own in the nullable unit are described by the
+// platform's equal types; the value field converts between the two.
+template <typename T>
+struct TPlatformValue {
+  using Type = T;
+  static const T& To(const T& v) { return v; }
+  static const T& From(const T& v) { return v; }
+};
+template <>
+struct TPlatformValue<::TColor> {
+  using Type = rtti::TColor;
+  static rtti::TColor To(::TColor v) { return rtti::TColor{static_cast<int32_t>(v)}; }
+  static ::TColor From(rtti::TColor v) { return static_cast<::TColor>(v.Value); }
+};
+template <>
+struct TPlatformValue<::AnsiString> {
+  using Type = rtti::AnsiString;
+  static rtti::AnsiString To(const ::AnsiString& v) { return rtti::AnsiString{v.Value}; }
+  static ::AnsiString From(const rtti::AnsiString& v) { return ::AnsiString{v.Bytes}; }
+};
+template <>
+struct TPlatformValue<::TGUID> {
+  using Type = rtti::TGUID;
+  static rtti::TGUID To(const ::TGUID& v) {
+    rtti::TGUID g{v.D1, v.D2, v.D3, {}};
+    for (int i = 0; i < 8; ++i) g.D4[i] = v.D4[i];
+    return g;
+  }
+  static ::TGUID From(const rtti::TGUID& v) {
+    ::TGUID g;
+    g.D1 = v.D1;
+    g.D2 = v.D2;
+    g.D3 = v.D3;
+    for (int i = 0; i < 8; ++i) g.D4[i] = v.D4[i];
+    return g;
+  }
+};
+
+template <typename N>
+void RegisterNullable() {
+  using T = typename N::ValueType;
+  using P = typename TPlatformValue<T>::Type;
+  auto record = rtti::RegisterRecord<N>("qev.core.nullable", "Nullable<" + TypeOf<P>()->QualifiedName() + ">");
+  if constexpr (std::is_same_v<P, T>) {
+    record.Field("FValue", &N::FValue, rtti::mvPrivate);
+  } else {
+    record.template Field<P>(
+        "FValue", [](const N& n) { return TPlatformValue<T>::To(n.FValue); },
+        [](N& n, const P& v) { n.FValue = TPlatformValue<T>::From(v); }, rtti::mvPrivate);
+  }
+  record.Field("FHashValue", &N::FHashValue, rtti::mvPrivate);
+}
+
+}  // namespace
+
 void RegisterQevCoreRttiTypes() {
   static std::once_flag once;
-  std::call_once(once, [] { rtti::RegisterClass<TqevRTTI, TObject>("qev.core.rtti", "TqevRTTI"); });
+  std::call_once(once, [] {
+    rtti::RegisterSystemTypes();
+    rtti::RegisterClass<TqevRTTI, TObject>("qev.core.rtti", "TqevRTTI");
+    std::apply([](auto... n) { (RegisterNullable<decltype(n)>(), ...); }, TNullableTypes{});
+  });
 }

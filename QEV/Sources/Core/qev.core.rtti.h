@@ -108,5 +108,6 @@ public:
   static platform::rtti::TValue ValueFromVariant(const platform::rtti::Variant& AValue);
 };
 
-// Registers the classes of this unit. Call after platform::rtti::RegisterSystemTypes.
+// Registers the System types, TqevRTTI and the 21 nullable types ("Nullable<System.Integer>", ...).
+// Start-up calls it before TValueConverterFactory::Initialize, whose registrations name the nullables.
 void RegisterQevCoreRttiTypes();
