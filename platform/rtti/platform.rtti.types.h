@@ -226,6 +226,8 @@ public:
   int64_t MinValue() const { return FMinValue; }
   int64_t MaxValue() const { return FMaxValue; }
   bool InRange(int64_t ordinal) const;
+  // Whether an ordinal of the source type (its bit pattern for UInt64) lies in this type's range.
+  bool CanHold(const TRttiType* source, int64_t ordinal) const;
   TFloatType FloatType() const { return FFloatType; }
 
   // Enumerations: the identifiers in ordinal order, from MinValue.

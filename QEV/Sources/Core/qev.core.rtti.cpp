@@ -32,13 +32,6 @@ bool Is(const TRttiType* type) {
   return type && type == TryTypeOf<T>();
 }
 
-bool InOrdinalRange(const TValue& v, const TRttiType* target, int64_t o) {
-  bool sourceUnsigned64 = v.TypeInfo()->OrdType() == rtti::otUQWord;
-  if (target->OrdType() == rtti::otUQWord) return sourceUnsigned64 || o >= 0;
-  if (sourceUnsigned64 && o < 0) return false;
-  return o >= target->MinValue() && o <= target->MaxValue();
-}
-
 // Step 4: the common pairs of kinds.
 bool ConvertByKinds(const TValue& v, const TRttiType* t, TValue& r) {
   using namespace platform::rtti;
@@ -47,7 +40,7 @@ bool ConvertByKinds(const TValue& v, const TRttiType* t, TValue& r) {
   if (ordinals.Contains(sk)) {
     if (TTypeKinds{tkInteger, tkChar, tkEnumeration, tkInt64}.Contains(tk)) {
       int64_t o = v.AsOrdinal();
-      if (!InOrdinalRange(v, t, o)) return false;
+      if (!t->CanHold(v.TypeInfo(), o)) return false;
       r = TValue::FromOrdinal(t, o);
       return true;
     }

@@ -7,6 +7,7 @@
 #include "platform.text.casing.h"
 #include "platform.text.format.h"
 #include "platform.types.datetimeformat.h"
+#include "qev.core.datetime.h"
 #include "qev.core.guard.h"
 #include "qev.core.rtti.h"
 
@@ -320,9 +321,10 @@ TValue TStringToCurrencyConverter::DoConvertTo(const TValue& value, const TRttiT
 TValue TStringToDateTimeConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
                                                const TValue& parameter) {
   std::string picture;
-  TFormatSettings settings = platform::text::FormatSettings();
-  if (TextParameter(parameter, picture)) settings.ShortDateFormat = picture;
-  return TValue(targetType, platform::types::StrToDateTime(value.AsString(), settings));
+  if (TextParameter(parameter, picture)) {
+    return TValue(targetType, TqevDateTime::ConvertStrToDateTime(value.AsString(), picture));
+  }
+  return TValue(targetType, platform::types::StrToDateTime(value.AsString()));
 }
 
 TValue TStringToGUIDConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {

@@ -238,6 +238,13 @@ TEST_F(RttiTest, ConvertersAndTheirErrors) {
              .ToString();
        },
        "2024-03-05 10:20"},
+      {"date-time text by a picture",
+       [] {
+         return TStringToDateTimeConverter()
+             .ConvertTo(V<std::string>("2024.03.05 12:00"), TypeOf<TDateTime>(), V<std::string>("YYYY.MM.DD HH:NN"))
+             .ToString();
+       },
+       "45356,5"},
       {"nullable without value through TNullableToTypeConverter",
        [] { return TNullableToTypeConverter().ConvertTo(NullableInt(false, 1), TypeOf<int32_t>()).ToString(); },
        "(empty)"},
