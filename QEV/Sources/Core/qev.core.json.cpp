@@ -1,6 +1,7 @@
 #include "qev.core.json.h"
 
 #include "platform.text.format.h"
+#include "qev.core.fileutils.h"
 #include "platform.text.unicode.h"
 
 #include <algorithm>
@@ -39,6 +40,10 @@ private:
     throw EJSONParseException("JSON parse error at byte " + std::to_string(FPos) + ": " + what);
   }
 
+  [[noreturn]] void FailLimit(const std::string& what) const {
+    throw EJSONLimitException("JSON parse error at byte " + std::to_string(FPos) + ": " + what);
+  }
+
   bool AtEnd() const { return FPos >= FData.size(); }
   char Peek() const { return AtEnd() ? '\0' : FData[FPos]; }
 
@@ -67,7 +72,7 @@ private:
   }
 
   void CheckDepth(int depth) const {
-    if (depth > FMaxDepth) Fail("nesting deeper than " + std::to_string(FMaxDepth) + " levels");
+    if (depth > FMaxDepth) FailLimit("nesting deeper than " + std::to_string(FMaxDepth) + " levels");
   }
 
   std::unique_ptr<TJSONObject> ReadObject(int depth) {
@@ -369,7 +374,7 @@ void TJSONArray::WriteJSON(std::string& out) const {
 
 std::unique_ptr<TJSONValue> ParseJSONValue(std::string_view data, int maxDepth, size_t maxSize) {
   if (data.size() > maxSize)
-    throw EJSONParseException("JSON text of " + std::to_string(data.size()) + " bytes exceeds the limit of " +
+    throw EJSONLimitException("JSON text of " + std::to_string(data.size()) + " bytes exceeds the limit of " +
                               std::to_string(maxSize) + " bytes");
   return TJSONReader(data, maxDepth).ReadDocument();
 }
@@ -452,26 +457,7 @@ void TqevJsonDocument::Save(std::ostream& stream) const {
   if (!stream) throw platform::rtl::EWriteError("Stream write error");
 }
 
-void TqevJsonDocument::Save(const std::string& fileName) const {
-  const std::string temporary = fileName + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) throw platform::rtl::EFCreateError("Cannot create file \"" + fileName + "\"");
-    try {
-      Save(file);
-      file.close();
-      if (!file) throw platform::rtl::EWriteError("Cannot write file \"" + fileName + "\"");
-    } catch (...) {
-      file.close();
-      std::remove(temporary.c_str());
-      throw;
-    }
-  }
-  if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw platform::rtl::EFCreateError("Cannot create file \"" + fileName + "\"");
-  }
-}
+void TqevJsonDocument::Save(const std::string& fileName) const { WriteFileWhole(fileName, ToString()); }
 
 std::string TqevJsonDocument::FormatJsonString(std::string_view data) {
   std::string out;

@@ -15,6 +15,8 @@
 
 TLY_DECLARE_EXCEPTION(EJSONException, platform::rtl::Exception);
 TLY_DECLARE_EXCEPTION(EJSONParseException, EJSONException);
+// Nesting too deep or a text too long: refused before it is read.
+TLY_DECLARE_EXCEPTION(EJSONLimitException, EJSONParseException);
 
 enum class TJSONKind { String, Number, True, False, Null, Object, Array };
 
