@@ -1,5 +1,10 @@
 // Writing and reading a JSON document of 10,000 small objects, as the invoice dump holds them.
 #include "qev.core.json.h"
+#include "qev.serialization.helper.h"
+
+#include "platform.rtti.lists.h"
+
+#include <mutex>
 
 #include <benchmark/benchmark.h>
 
@@ -57,5 +62,56 @@ void BM_JsonBuild(benchmark::State& state) {
   state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_JsonBuild)->Unit(benchmark::kMillisecond);
+
+// The same 10,000 objects through the serializer: an owning list of small registered objects.
+class TBenchItem : public platform::rtti::TObject {
+public:
+  std::string FName;
+  int32_t FCount = 0;
+  double FAmount = 0;
+};
+
+platform::rtti::TObjectList<TBenchItem>* BenchList() {
+  using namespace platform::rtti;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterSystemTypes();
+    RegisterClass<TBenchItem, TObject>("bench", "TBenchItem")
+        .Constructor()
+        .Field("FName", &TBenchItem::FName, mvPrivate)
+        .Field("FCount", &TBenchItem::FCount, mvPrivate)
+        .Field("FAmount", &TBenchItem::FAmount, mvPrivate);
+    RegisterObjectList<TBenchItem>();
+  });
+  static TObjectList<TBenchItem> list;
+  if (list.Count() == 0) {
+    for (int i = 0; i < ObjectCount; ++i) {
+      auto* item = new TBenchItem;
+      item->FName = "Kov\u00e1cs \u00e9s T\u00e1rsa Kft. / " + std::to_string(i);
+      item->FCount = i % 17;
+      item->FAmount = 1234.5 + i;
+      list.Add(item);
+    }
+  }
+  return &list;
+}
+
+void BM_SerializerWrite(benchmark::State& state) {
+  auto* list = BenchList();
+  for (auto _ : state) benchmark::DoNotOptimize(JSonSerialize(list, false, false).size());
+  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SerializerWrite)->Unit(benchmark::kMillisecond);
+
+void BM_SerializerRead(benchmark::State& state) {
+  const std::string text = JSonSerialize(BenchList(), false, false);
+  for (auto _ : state) {
+    platform::rtti::TObjectList<TBenchItem> list;
+    JSonDeserialize(&list, text);
+    if (list.Count() != ObjectCount) state.SkipWithError("list did not read");
+  }
+  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SerializerRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

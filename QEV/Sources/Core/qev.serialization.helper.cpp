@@ -2,29 +2,33 @@
 
 #include "qev.serialization.json.h"
 
-std::string JSonSerialize(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass) {
-  TqevJSONSerializer s;
+namespace {
+
+void SetUpWriter(TqevJSONSerializer& s, bool AFormated, bool ASerializeEmptyClass) {
   s.SetSerializationType(DefaultSerializationType);
   s.SetFormated(AFormated);
   s.SetSerializeEmptyClass(ASerializeEmptyClass);
+}
+
+}  // namespace
+
+std::string JSonSerialize(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass) {
+  TqevJSONSerializer s;
+  SetUpWriter(s, AFormated, ASerializeEmptyClass);
   return s.Serialize(AObject);
 }
 
 void JSonSerializeToFile(platform::rtti::TObject* AObject, bool AFormated, const std::string& AFileName,
                          bool ASerializeEmptyClass) {
   TqevJSONSerializer s;
-  s.SetSerializationType(DefaultSerializationType);
-  s.SetFormated(AFormated);
-  s.SetSerializeEmptyClass(ASerializeEmptyClass);
+  SetUpWriter(s, AFormated, ASerializeEmptyClass);
   s.SerializeToFile(AObject, AFileName);
 }
 
 void JSonSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std::iostream& AStream,
                            bool ASerializeEmptyClass) {
   TqevJSONSerializer s;
-  s.SetSerializationType(DefaultSerializationType);
-  s.SetFormated(AFormated);
-  s.SetSerializeEmptyClass(ASerializeEmptyClass);
+  SetUpWriter(s, AFormated, ASerializeEmptyClass);
   s.SerializeToStream(AObject, AStream);
 }
 

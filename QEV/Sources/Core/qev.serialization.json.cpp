@@ -46,21 +46,16 @@ void TqevJSONSerializer::WriteAttribute(const std::string& AName, const std::str
   static_cast<TJSONObject*>(FCurrentNode)->AddPair("@" + AName, AValue);
 }
 
-void TqevJSONSerializer::BeginObject(const std::string& AName) {
-  auto node = std::make_unique<TJSONObject>();
-  TJSONValue* raw = node.get();
-  AddChild(AName, std::move(node));
+void TqevJSONSerializer::Push(const std::string& AName, std::unique_ptr<TJSONValue> ANode) {
+  TJSONValue* raw = ANode.get();
+  AddChild(AName, std::move(ANode));
   FNodeStack->push_back(FCurrentNode);
   FCurrentNode = raw;
 }
 
-void TqevJSONSerializer::BeginArray(const std::string& AName) {
-  auto node = std::make_unique<TJSONArray>();
-  TJSONValue* raw = node.get();
-  AddChild(AName, std::move(node));
-  FNodeStack->push_back(FCurrentNode);
-  FCurrentNode = raw;
-}
+void TqevJSONSerializer::BeginObject(const std::string& AName) { Push(AName, std::make_unique<TJSONObject>()); }
+
+void TqevJSONSerializer::BeginArray(const std::string& AName) { Push(AName, std::make_unique<TJSONArray>()); }
 
 bool TqevJSONSerializer::EnterNode(const std::string& AName) {
   TJSONValue* child = Child(AName);

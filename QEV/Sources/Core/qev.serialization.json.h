@@ -41,6 +41,8 @@ protected:
 private:
   void AddChild(const std::string& AName, std::unique_ptr<TJSONValue> AChild);
   TJSONValue* Child(const std::string& AName) const;
+  // Adds a new object or array node under the name and makes it current.
+  void Push(const std::string& AName, std::unique_ptr<TJSONValue> ANode);
   void Pop();
 
   std::unique_ptr<TqevJsonDocument> Fjson_DOC;
