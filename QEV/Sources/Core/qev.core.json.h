@@ -159,6 +159,8 @@ public:
   TqevJsonDocument& operator=(const TqevJsonDocument&) = delete;
 
   TJSONObject& Root() const { return *FRoot; }
+  // Replaces the root by an object read elsewhere (nullptr: an empty root).
+  void SetRoot(std::unique_ptr<TJSONObject> root) { FRoot = root ? std::move(root) : std::make_unique<TJSONObject>(); }
   bool Formated() const { return FFormated; }
   void SetFormated(bool value) { FFormated = value; }
   int Count() const { return FRoot->Count(); }

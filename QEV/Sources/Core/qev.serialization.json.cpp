@@ -111,8 +111,7 @@ void TqevJSONSerializer::LoadDocument(std::istream& AStream) {
   try {
     auto value = ParseJSONValue(bytes);
     if (value->Kind() == TJSONKind::Object) {
-      std::vector<uint8_t> data(bytes.begin(), bytes.end());
-      Fjson_DOC->Parse(data, 0);
+      Fjson_DOC->SetRoot(std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(value.release())));
       FCurrentNode = &Fjson_DOC->Root();
     }
   } catch (const EJSONLimitException& e) {
