@@ -16,16 +16,21 @@ constexpr uint8_t Mul(uint8_t a, uint8_t b) {
   return product;
 }
 
+// Walks the multiplicative group with the generator 3: p runs over every non-zero element and q over
+// its inverse, so the table takes 255 steps (a search for each inverse is too long for a compile-time loop).
 constexpr std::array<uint8_t, 256> MakeSBox() {
   std::array<uint8_t, 256> box{};
-  for (int x = 0; x < 256; ++x) {
-    uint8_t inverse = 0;
-    for (int y = 1; y < 256 && x != 0; ++y)
-      if (Mul(static_cast<uint8_t>(x), static_cast<uint8_t>(y)) == 1) inverse = static_cast<uint8_t>(y);
-    uint8_t s = inverse;
-    for (int shift = 1; shift <= 4; ++shift) s ^= std::rotl(inverse, shift);
-    box[x] = static_cast<uint8_t>(s ^ 0x63);
-  }
+  uint8_t p = 1, q = 1;
+  do {
+    p = static_cast<uint8_t>(p ^ XTime(p));
+    q = static_cast<uint8_t>(q ^ (q << 1));
+    q = static_cast<uint8_t>(q ^ (q << 2));
+    q = static_cast<uint8_t>(q ^ (q << 4));
+    if (q & 0x80) q = static_cast<uint8_t>(q ^ 0x09);
+    const uint8_t affine = static_cast<uint8_t>(q ^ std::rotl(q, 1) ^ std::rotl(q, 2) ^ std::rotl(q, 3) ^ std::rotl(q, 4));
+    box[p] = static_cast<uint8_t>(affine ^ 0x63);
+  } while (p != 1);
+  box[0] = 0x63;
   return box;
 }
 
