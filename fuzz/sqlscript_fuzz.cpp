@@ -47,7 +47,7 @@ void FuzzScript(const std::string& ABytes, bool AAsAnsi) {
     } else {
       parser.Execute(ABytes);
     }
-  } catch (const EQEVException&) {
+  } catch (const platform::rtl::Exception&) {
   }
 }
 
@@ -65,7 +65,7 @@ void FuzzMultiScript(const uint8_t* AData, size_t ASize) {
     std::ostringstream out;
     file.ExtractScript(out, "", "");
     (void)file.GetNextVersion(file.FirstVersion());
-  } catch (const EqevMultiScriptException&) {
+  } catch (const platform::rtl::Exception&) {  // a clear error is the wanted answer to a bad file
   }
   file.CloseMultiScript();
   ::close(fd);

@@ -117,6 +117,18 @@ struct Client::Transfer {
   int64_t Received = 0;
   Clock::time_point LastActivity = Clock::now();
 
+  // Runs one step of the caller's sink; false ends the transfer (the sink stopped it or raised).
+  template <class Step>
+  bool RunSink(Step step) {
+    try {
+      if (step() == BodySink::Next::Continue) return true;
+      SinkStopped = true;
+    } catch (...) {
+      Error = std::current_exception();
+    }
+    return false;
+  }
+
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
@@ -138,17 +150,7 @@ struct Client::Transfer {
       if (t->Answer.Status >= 100 && t->Answer.Status < 200) return n;
       t->HeadDone = true;
       t->IsRedirect = IsRedirectStatus(t->Answer.Status) && t->Answer.Header("Location").has_value();
-      if (!t->IsRedirect && t->Sink) {
-        try {
-          if (t->Sink->Start(t->Answer) == BodySink::Next::Stop) {
-            t->SinkStopped = true;
-            return 0;
-          }
-        } catch (...) {
-          t->Error = std::current_exception();
-          return 0;
-        }
-      }
+      if (!t->IsRedirect && t->Sink && !t->RunSink([t] { return t->Sink->Start(t->Answer); })) return 0;
       return n;
     }
     size_t colon = trimmed.find(':');
@@ -167,21 +169,11 @@ struct Client::Transfer {
       t->Answer.Body.append(data, n);
       return n;
     }
-    try {
-      if (t->Sink->Write(data, n) == BodySink::Next::Stop) {
-        t->SinkStopped = true;
-        return 0;
-      }
-    } catch (...) {
-      t->Error = std::current_exception();
-      return 0;
-    }
-    return n;
+    return t->RunSink([&] { return t->Sink->Write(data, n); }) ? n : 0;
   }
 
-  static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    static_cast<void>(ulnow);
     if (!t->Options->OnProgress || t->IsRedirect || !t->HeadDone) return 0;
     try {
       t->Options->OnProgress(dlnow, dltotal);
@@ -202,6 +194,8 @@ Client::Client(ClientOptions options) : FOptions(std::move(options)) {
     if (FMulti) curl_multi_cleanup(static_cast<CURLM*>(FMulti));
     throw EHttpError(FailureKind::Transport, "The HTTP client could not be created");
   }
+  // One connection per client, kept open between its requests.
+  curl_multi_setopt(static_cast<CURLM*>(FMulti), CURLMOPT_MAXCONNECTS, 1L);
 }
 
 Client::~Client() {

@@ -15,6 +15,7 @@
 
 #include "platform.text.codepage.h"
 #include "platform.text.format.h"
+#include "qev.core.version.h"
 
 using platform::text::Format;
 
@@ -103,16 +104,6 @@ bool Inflate(const std::vector<uint8_t>& AChunk, std::ostream& AOut, size_t& AWr
   return ok;
 }
 
-int VersionPart(std::string_view AText, size_t& APos) {
-  int64_t value = 0;
-  while (APos < AText.size() && AText[APos] != '.') {
-    char c = AText[APos++];
-    if (c >= '0' && c <= '9' && value < 1000000000) value = value * 10 + (c - '0');
-  }
-  if (APos < AText.size()) ++APos;
-  return static_cast<int>(value);
-}
-
 }  // namespace
 
 TVersionString TVersionString::FromText(std::string_view AUtf8) {
@@ -124,15 +115,6 @@ TVersionString TVersionString::FromText(std::string_view AUtf8) {
 }
 
 std::string TVersionString::ToText() const { return platform::text::AnsiToUtf8(Bytes()); }
-
-int CompareScriptVersions(std::string_view AFirst, std::string_view ASecond) {
-  size_t a = 0, b = 0;
-  for (int part = 0; part < 4; ++part) {
-    int x = VersionPart(AFirst, a), y = VersionPart(ASecond, b);
-    if (x != y) return x > y ? 1 : 2;
-  }
-  return 0;
-}
 
 TqevDatabaseMultiScript::~TqevDatabaseMultiScript() {
   if (FMultiScrpt >= 0) ::close(FMultiScrpt);
@@ -304,11 +286,11 @@ void TqevDatabaseMultiScript::WriteWithScript(std::istream& AStream, const std::
   const std::string versionText = version.ToText();
   int count = Count();
   int position = count;
-  if (count > 0 && CompareScriptVersions(versionText, FVersionHeaders.back().Version.ToText()) != 1) {
+  if (count > 0 && CompareVersionStrings(versionText, FVersionHeaders.back().Version.ToText()) != 1) {
     if (IndexOfVersion(versionText) >= 0) throw EqevMultiScriptException(Format(SVersionExists, {versionText}));
     position = 0;
     for (int i = count - 1; i >= 0; --i) {
-      int cmp = CompareScriptVersions(FVersionHeaders[size_t(i)].Version.ToText(), versionText);
+      int cmp = CompareVersionStrings(FVersionHeaders[size_t(i)].Version.ToText(), versionText);
       if (cmp == 0) throw EqevMultiScriptException(Format(SVersionExists, {versionText}));
       if (cmp == 2) {
         position = i + 1;
@@ -378,6 +360,6 @@ std::string TqevDatabaseMultiScript::GetNextVersion(const std::string& AVersion)
     return index + 1 < Count() ? FVersionHeaders[size_t(index) + 1].Version.ToText() : std::string();
   // A version between entries goes on with the first entry above it.
   for (const TVersionHeader& h : FVersionHeaders)
-    if (CompareScriptVersions(h.Version.ToText(), AVersion) == 1) return h.Version.ToText();
+    if (CompareVersionStrings(h.Version.ToText(), AVersion) == 1) return h.Version.ToText();
   return {};
 }

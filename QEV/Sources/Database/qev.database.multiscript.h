@@ -95,7 +95,3 @@ private:
   int64_t FFileSize = 0;
   bool FAddCommit = false;
 };
-
-// Four-part comparison of version texts: 0 equal, 1 the first is higher, 2 the second is higher.
-// Missing parts count as 0.
-int CompareScriptVersions(std::string_view AFirst, std::string_view ASecond);

@@ -31,6 +31,9 @@ protected:
       res.set_header("X-Auth", req.get_header_value("Authorization"));
       res.set_content("hello world", "text/plain");
     });
+    http.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.remote_port), "text/plain");
+    });
     http.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(200000, 'x'), "application/octet-stream");
     });
@@ -122,6 +125,13 @@ TEST_F(HttpTest, PostSendsBodyAndHeaders) {
   EXPECT_EQ(answer.Status, 201);
   EXPECT_EQ(answer.Body, r.Body);
   EXPECT_EQ(answer.Header("X-Type"), "application/xml");
+}
+
+TEST_F(HttpTest, RequestsOfOneClientShareItsConnection) {
+  Client client(options);
+  std::string first = client.Perform(Get("/port")).Body;
+  EXPECT_EQ(client.Perform(Get("/missing")).Status, 404);
+  EXPECT_EQ(client.Perform(Get("/port")).Body, first);
 }
 
 TEST_F(HttpTest, ErrorStatusIsAnAnswerNotAFailure) {

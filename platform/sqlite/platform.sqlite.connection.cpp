@@ -1,0 +1,105 @@
+#include "platform.sqlite.connection.h"
+
+#include "platform.sqlite.transaction.h"
+
+#include <sqlite3.h>
+
+namespace platform::sqlite {
+
+TSQLiteConnection::~TSQLiteConnection() { Close(); }
+
+void TSQLiteConnection::Open(const std::string& fileName, TOpenMode mode) {
+  Close();
+  int flags = SQLITE_OPEN_READWRITE;
+  if (mode == TOpenMode::omCreate) flags |= SQLITE_OPEN_CREATE;
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(fileName.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    throw ESQLiteError(code, std::move(message));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, FBusyTimeout);
+  FDb = db;
+  FFileName = fileName;
+  try {
+    ExecuteDirect("PRAGMA locking_mode=EXCLUSIVE");
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TSQLiteConnection::Close() {
+  if (FDb == nullptr) return;
+  RollbackAllLevels();
+  sqlite3_close_v2(FDb);
+  FDb = nullptr;
+  FFileName.clear();
+}
+
+void TSQLiteConnection::SetBusyTimeout(int milliseconds) {
+  FBusyTimeout = milliseconds;
+  if (FDb) sqlite3_busy_timeout(FDb, milliseconds);
+}
+
+sqlite3* TSQLiteConnection::Handle() const {
+  if (FDb == nullptr) throw EDatabaseError("The connection is not open");
+  return FDb;
+}
+
+int TSQLiteConnection::ExecuteDirect(const std::string& sql) {
+  sqlite3* db = Handle();
+  const char* tail = sql.c_str();
+  const char* end = tail + sql.size();
+  int rows = 0;
+  while (tail < end) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &tail) != SQLITE_OK)
+      RaiseLastError(db);
+    if (stmt == nullptr) continue;  // only blanks or a comment were left
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    const bool counts = !sqlite3_stmt_readonly(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) RaiseLastError(db);
+    if (counts) rows += sqlite3_changes(db);
+  }
+  return rows;
+}
+
+std::int64_t TSQLiteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(Handle()); }
+
+void TSQLiteConnection::PushLevel(TSQLiteTransaction* owner) {
+  const std::string sql =
+      FLevels.empty() ? "BEGIN" : "SAVEPOINT tly_level_" + std::to_string(FLevels.size());
+  ExecuteDirect(sql);
+  FLevels.push_back(owner);
+}
+
+void TSQLiteConnection::PopLevel(bool commit) {
+  const std::size_t level = FLevels.size() - 1;
+  std::string sql;
+  if (level == 0)
+    sql = commit ? "COMMIT" : "ROLLBACK";
+  else {
+    const std::string name = "tly_level_" + std::to_string(level);
+    sql = commit ? "RELEASE " + name : "ROLLBACK TO " + name + "; RELEASE " + name;
+  }
+  // Some engine errors end the whole transaction by themselves; then there is nothing to roll back.
+  if (commit || !sqlite3_get_autocommit(FDb)) ExecuteDirect(sql);
+  FLevels.back()->FNesting--;
+  FLevels.pop_back();
+}
+
+void TSQLiteConnection::RollbackAllLevels() noexcept {
+  if (FLevels.empty()) return;
+  for (TSQLiteTransaction* t : FLevels) t->FNesting = 0;
+  FLevels.clear();
+  sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+}  // namespace platform::sqlite

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform.sqlite.errors.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform::sqlite {
+
+class TSQLiteTransaction;
+
+enum class TOpenMode { omOpen, omCreate };
+
+// One connection to a database file. The program holds its file alone: the locking mode is
+// exclusive, so a second process's first write fails once the busy timeout has passed.
+class TSQLiteConnection {
+public:
+  TSQLiteConnection() = default;
+  ~TSQLiteConnection();
+  TSQLiteConnection(const TSQLiteConnection&) = delete;
+  TSQLiteConnection& operator=(const TSQLiteConnection&) = delete;
+
+  // omOpen opens an existing file for reading and writing and never creates one; omCreate also
+  // creates a missing file.
+  void Open(const std::string& fileName, TOpenMode mode = TOpenMode::omOpen);
+  void Close();
+  bool Connected() const noexcept { return FDb != nullptr; }
+  const std::string& FileName() const noexcept { return FFileName; }
+
+  // Milliseconds a statement waits for a lock that another connection holds.
+  int BusyTimeout() const noexcept { return FBusyTimeout; }
+  void SetBusyTimeout(int milliseconds);
+
+  // Runs a text of one or more statements without parameters; rows affected, summed.
+  int ExecuteDirect(const std::string& sql);
+  std::int64_t LastInsertRowId() const;
+  sqlite3* Handle() const;
+
+  // Logical transaction levels open on this connection (BEGIN first, SAVEPOINTs above it).
+  int TransactionLevel() const noexcept { return static_cast<int>(FLevels.size()); }
+
+private:
+  friend class TSQLiteTransaction;
+  void PushLevel(TSQLiteTransaction* owner);
+  void PopLevel(bool commit);
+  void RollbackAllLevels() noexcept;
+
+  sqlite3* FDb = nullptr;
+  std::string FFileName;
+  int FBusyTimeout = 5000;
+  std::vector<TSQLiteTransaction*> FLevels;  // owner of each level, bottom first
+};
+
+}  // namespace platform::sqlite

@@ -1,0 +1,82 @@
+#include "platform.sqlite.value.h"
+
+#include "platform.rtl.exceptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace platform::sqlite {
+
+namespace {
+
+[[noreturn]] void RaiseNotNumber(const std::string& text) {
+  throw platform::rtl::EConvertError("'" + text + "' is not a valid number");
+}
+
+}  // namespace
+
+std::int64_t TValue::AsInteger() const {
+  switch (Kind()) {
+    case TKind::Null: return 0;
+    case TKind::Integer: return std::get<std::int64_t>(FData);
+    case TKind::Float: {
+      const double d = std::get<double>(FData);
+      if (!std::isfinite(d) || d >= 9.2233720368547758e18 || d < -9.2233720368547758e18)
+        throw platform::rtl::EConvertError("Float value out of the integer range");
+      return static_cast<std::int64_t>(std::llround(d));
+    }
+    case TKind::Text: {
+      const auto& s = std::get<std::string>(FData);
+      std::int64_t v = 0;
+      auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || end != s.data() + s.size()) RaiseNotNumber(s);
+      return v;
+    }
+    case TKind::Blob: break;
+  }
+  throw platform::rtl::EConvertError("A blob value cannot be read as a number");
+}
+
+double TValue::AsFloat() const {
+  switch (Kind()) {
+    case TKind::Null: return 0;
+    case TKind::Integer: return static_cast<double>(std::get<std::int64_t>(FData));
+    case TKind::Float: return std::get<double>(FData);
+    case TKind::Text: {
+      const auto& s = std::get<std::string>(FData);
+      double v = 0;
+      auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || end != s.data() + s.size()) RaiseNotNumber(s);
+      return v;
+    }
+    case TKind::Blob: break;
+  }
+  throw platform::rtl::EConvertError("A blob value cannot be read as a number");
+}
+
+std::string TValue::AsText() const {
+  switch (Kind()) {
+    case TKind::Null: return {};
+    case TKind::Integer: return std::to_string(std::get<std::int64_t>(FData));
+    case TKind::Float: {
+      char buf[32];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(FData));
+      return std::string(buf, end);
+    }
+    case TKind::Text: return std::get<std::string>(FData);
+    case TKind::Blob: {
+      const auto& b = std::get<TBlob>(FData);
+      return std::string(b.begin(), b.end());
+    }
+  }
+  return {};
+}
+
+TBlob TValue::AsBlob() const {
+  if (Kind() == TKind::Blob) return std::get<TBlob>(FData);
+  if (IsNull()) return {};
+  const std::string s = AsText();
+  return TBlob(s.begin(), s.end());
+}
+
+}  // namespace platform::sqlite

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "platform.rtl.exceptions.h"
+#include "platform.rtti.strconv.h"
+#include "platform.rtti.variant.h"
+#include "platform.types.datetime.h"
+
+using namespace platform::rtti;
+using platform::types::Currency;
+
+namespace {
+
+TEST(VariantTest, TypeCodesAndNullTests) {
+  EXPECT_EQ(Variant().VarType(), varEmpty);
+  EXPECT_EQ(Variant::Null().VarType(), varNull);
+  EXPECT_EQ(Variant(int32_t{1}).VarType(), varInteger);
+  EXPECT_EQ(Variant(int64_t{1}).VarType(), varInt64);
+  EXPECT_EQ(Variant(true).VarType(), varBoolean);
+  EXPECT_EQ(Variant("x").VarType(), varUString);
+  EXPECT_EQ(Variant(Currency(2)).VarType(), varCurrency);
+  EXPECT_EQ(VarSQLTimeStampCreate(TSQLTimeStamp{2024, 3, 5, 10, 20, 30, 0}).VarType(), varSQLTimeStamp);
+  EXPECT_TRUE(VarIsNull(Variant::Null()));
+  EXPECT_FALSE(VarIsNull(Variant()));
+  EXPECT_TRUE(VarIsEmpty(Variant()));
+  EXPECT_TRUE(VarIsNullOrEmpty(Variant::Null()));
+  EXPECT_TRUE(VarIsNumeric(Variant(2.5)));
+  EXPECT_FALSE(VarIsNumeric(Variant("2")));
+}
+
+TEST(VariantTest, Conversions) {
+  EXPECT_EQ(VarToStr(Variant::Null()), "");
+  EXPECT_EQ(VarToStr(Variant()), "");
+  EXPECT_EQ(VarToStrDef(Variant::Null(), "-"), "-");
+  EXPECT_EQ(VarToStr(Variant(int32_t{-12})), "-12");
+  EXPECT_EQ(VarToStr(Variant(2.5)), "2,5");
+  EXPECT_EQ(VarToStr(Variant(true)), "True");
+  EXPECT_EQ(VarToStr(Variant(Currency::FromRaw(15000))), "1,5");
+  EXPECT_EQ(VarToStr(Variant(platform::types::EncodeDate(2024, 3, 5))), "2024. 03. 05.");
+  EXPECT_EQ(Variant("42").AsInteger(), 42);
+  EXPECT_EQ(Variant("2,5").AsDouble(), 2.5);
+  EXPECT_EQ(Variant(2.5).AsInt64(), 2);  // ties to even
+  EXPECT_EQ(Variant(3.5).AsInt64(), 4);
+  EXPECT_TRUE(Variant("true").AsBoolean());
+  EXPECT_EQ(Variant("1,25").AsCurrency(), Currency::FromRaw(12500));
+  auto ts = VarToSQLTimeStamp(VarSQLTimeStampCreate(platform::types::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0)));
+  EXPECT_EQ(ts, (TSQLTimeStamp{2024, 3, 5, 10, 20, 30, 0}));
+  EXPECT_EQ(VarToDateTime(Variant(ts)).Value, platform::types::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0).Value);
+  EXPECT_EQ(Variant(int32_t{2}), Variant(2.0));
+  EXPECT_FALSE(Variant::Null() == Variant());
+}
+
+TEST(VariantTest, FailedConversionsRaiseVariantError) {
+  try {
+    (void)Variant::Null().AsInteger();
+    FAIL();
+  } catch (const platform::rtl::EVariantError& e) {
+    EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (Int64)");
+  }
+  EXPECT_THROW((void)Variant("abc").AsDouble(), platform::rtl::EVariantError);
+  EXPECT_THROW((void)Variant().AsString(), platform::rtl::EVariantError);
+  EXPECT_THROW((void)Variant(int64_t{1} << 40).AsInteger(), platform::rtl::EVariantError);
+}
+
+TEST(StrConvTest, IntegersFloatsBooleansAndGuids) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int64_t value;
+  } cases[] = {{"12", true, 12},         {" -7", true, -7},   {"$FF", true, 255}, {"0x10", true, 16},
+               {"12a", false, 0},        {"", false, 0},      {"1.5", false, 0},
+               {"9223372036854775807", true, INT64_MAX},       {"9223372036854775808", false, 0}};
+  for (const auto& c : cases) {
+    int64_t v = 0;
+    EXPECT_EQ(TryStrToInt64(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  long double f = 0;
+  EXPECT_TRUE(TryStrToFloat("1,5e2", f));
+  EXPECT_EQ(f, 150);
+  EXPECT_FALSE(TryStrToFloat("1.5", f));
+  EXPECT_TRUE(StrToBool("-1"));
+  EXPECT_FALSE(StrToBool("FALSE"));
+  EXPECT_THROW(StrToBool("yes"), platform::rtl::EConvertError);
+  TGUID g = StringToGUID("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
+  EXPECT_EQ(GUIDToString(g), "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+  EXPECT_THROW(StringToGUID("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"), platform::rtl::EConvertError);
+}
+
+}  // namespace
