@@ -78,94 +78,69 @@ int TqevDatabaseScriptParser::GetCommandParamCount(std::string_view ACommand) {
   return static_cast<int>(SplitWords(ACommand).size());
 }
 
-std::string TqevDatabaseScriptParser::CommentlessCommand(std::string_view ACommand) const {
-  std::string result;
-  char quote = 0;
-  bool inBlock = false, inLine = false;
-  size_t i = 0;
-  while (i < ACommand.size()) {
-    char c = ACommand[i];
-    if (!inBlock && !inLine && (c == '\'' || c == '"')) {
-      if (!quote) quote = c;
-      else if (quote == c) quote = 0;
-      result += c;
-      ++i;
-      continue;
-    }
-    if (!quote) {
-      if (!inBlock && !inLine && BeginsWith(ACommand, i, FCommentBegin)) {
-        inBlock = true;
-        i += FCommentBegin.size();
-        continue;
-      }
-      if (inBlock && BeginsWith(ACommand, i, FCommentEnd)) {
-        inBlock = false;
-        i += FCommentEnd.size();
-        continue;
-      }
-      if (!inBlock && !inLine && BeginsWith(ACommand, i, FLineComment)) {
-        inLine = true;
-        i += FLineComment.size();
-        continue;
-      }
-      if (inLine && c == '\n') inLine = false;  // the line end goes with the comment
-      else if (!inBlock && !inLine) {
-        result += c;
-      }
-      ++i;
-      continue;
-    }
-    result += c;
-    ++i;
-  }
-  return result;
+std::string TqevDatabaseScriptParser::CommentlessCommand(std::string_view ACommand) {
+  return Walk(ACommand, false);
 }
 
 void TqevDatabaseScriptParser::Scan(std::string_view AScript) {
   FCounted = 0;
-  std::string command;
+  Walk(AScript, true);
+  if (FParserState == psPrepare) FCommandCount = FCounted;
+}
+
+// One walk with the quote and comment rules. ASplit: each command ended by the separator in force (and the
+// rest at the end) is handled, comments kept. Otherwise the text comes back without its comments: their
+// text, their markers and the line end that closes a line comment.
+std::string TqevDatabaseScriptParser::Walk(std::string_view AText, bool ASplit) {
+  std::string text;
   char quote = 0;
   bool inBlock = false, inLine = false;
   size_t i = 0;
-  while (i < AScript.size()) {
-    char c = AScript[i];
+  while (i < AText.size()) {
+    char c = AText[i];
     if (!inBlock && !inLine && (c == '\'' || c == '"')) {
       if (!quote) quote = c;
       else if (quote == c) quote = 0;
-      command += c;
+      text += c;
       ++i;
       continue;
     }
     if (!quote) {
       const std::string* marker = nullptr;
-      if (!inBlock && !inLine && BeginsWith(AScript, i, FCommentBegin)) {
+      if (!inBlock && !inLine && BeginsWith(AText, i, FCommentBegin)) {
         inBlock = true;
         marker = &FCommentBegin;
-      } else if (inBlock && BeginsWith(AScript, i, FCommentEnd)) {
+      } else if (inBlock && BeginsWith(AText, i, FCommentEnd)) {
         inBlock = false;
         marker = &FCommentEnd;
-      } else if (!inBlock && !inLine && BeginsWith(AScript, i, FLineComment)) {
+      } else if (!inBlock && !inLine && BeginsWith(AText, i, FLineComment)) {
         inLine = true;
         marker = &FLineComment;
       }
       if (marker) {
-        command.append(AScript.substr(i, marker->size()));
+        if (ASplit) text.append(AText.substr(i, marker->size()));
         i += marker->size();
         continue;
       }
-      if (inLine && c == '\n') inLine = false;
-      else if (!inBlock && !inLine && BeginsWith(AScript, i, FCommandSeparator)) {
+      const bool inComment = inBlock || inLine;
+      if (inLine && c == '\n') {
+        inLine = false;
+      } else if (ASplit && !inComment && BeginsWith(AText, i, FCommandSeparator)) {
         i += FCommandSeparator.size();
-        HandleCommand(command);
-        command.clear();
+        HandleCommand(text);
+        text.clear();
+        continue;
+      }
+      if (inComment && !ASplit) {
+        ++i;
         continue;
       }
     }
-    command += c;
+    text += c;
     ++i;
   }
-  HandleCommand(command);
-  if (FParserState == psPrepare) FCommandCount = FCounted;
+  if (ASplit) HandleCommand(text);
+  return text;
 }
 
 void TqevDatabaseScriptParser::HandleCommand(std::string_view ACollected) {

@@ -65,7 +65,7 @@ public:
   void Execute(std::istream& AStream);
   void ExecuteFile(const std::string& AFileName);
 
-  std::string CommentlessCommand(std::string_view ACommand) const;
+  std::string CommentlessCommand(std::string_view ACommand);
   static std::string GetCommandParam(std::string_view ACommand, int AIndex);
   static int GetCommandParamCount(std::string_view ACommand);
 
@@ -81,6 +81,7 @@ private:
   IqevScriptDatabase& Database(std::string_view AWhat) const;
   bool IsConnected() const;
   void Scan(std::string_view AScript);
+  std::string Walk(std::string_view AText, bool ASplit);
   void HandleCommand(std::string_view ACollected);
   void StartAfterConnect();
 
