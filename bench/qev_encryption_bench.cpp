@@ -39,13 +39,27 @@ void OpenSSLDigest(benchmark::State& state, const EVP_MD* md) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SHA512_Ours(benchmark::State& s) { Ours(s, [] { return CreateSHA512(); }); }
-void BM_SHA512_OpenSSL(benchmark::State& s) { OpenSSLDigest(s, EVP_sha512()); }
-void BM_SHA3_512_Ours(benchmark::State& s) { Ours(s, [] { return CreateSHA3_512(); }); }
-void BM_SHA3_512_OpenSSL(benchmark::State& s) { OpenSSLDigest(s, EVP_sha3_512()); }
-void BM_MD5_Ours(benchmark::State& s) { Ours(s, [] { return CreateMD5(); }); }
-void BM_MD5_OpenSSL(benchmark::State& s) { OpenSSLDigest(s, EVP_md5()); }
-void BM_CRC32_Ours(benchmark::State& s) { Ours(s, [] { return CreateCRC32(); }); }
+void BM_SHA512_Ours(benchmark::State& s) {
+  Ours(s, [] { return CreateSHA512(); });
+}
+void BM_SHA512_OpenSSL(benchmark::State& s) {
+  OpenSSLDigest(s, EVP_sha512());
+}
+void BM_SHA3_512_Ours(benchmark::State& s) {
+  Ours(s, [] { return CreateSHA3_512(); });
+}
+void BM_SHA3_512_OpenSSL(benchmark::State& s) {
+  OpenSSLDigest(s, EVP_sha3_512());
+}
+void BM_MD5_Ours(benchmark::State& s) {
+  Ours(s, [] { return CreateMD5(); });
+}
+void BM_MD5_OpenSSL(benchmark::State& s) {
+  OpenSSLDigest(s, EVP_md5());
+}
+void BM_CRC32_Ours(benchmark::State& s) {
+  Ours(s, [] { return CreateCRC32(); });
+}
 
 void BM_CRC32_zlib(benchmark::State& state) {
   const std::vector<uint8_t> data = Input(state.range(0));

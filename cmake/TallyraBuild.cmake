@@ -2,6 +2,10 @@
 
 add_library(tly_options INTERFACE)
 target_compile_options(tly_options INTERFACE -Wall -Wextra -Werror)
+# GCC 12 reports std::string's own copies as overlapping at -O3 (GCC bug 105651): not our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tly_options INTERFACE -Wno-restrict)
+endif()
 
 if(TLY_SANITIZE AND TLY_TSAN)
   message(FATAL_ERROR "TLY_SANITIZE and TLY_TSAN cannot be combined")
@@ -27,12 +31,15 @@ endfunction()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The tax authority's published files; a worktree outside the usual layout names them with -DTLY_SHARED_DIR=.
+set(TLY_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder that holds nav/ (schemas and samples)")
+
 # tly_test(<target> SOURCES ... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
+# Its main (tests/support/test_main.cpp) sets TZ=Europe/Budapest, QT_QPA_PLATFORM=offscreen, and
+# TLY_SHARED_DIR / TLY_SOURCE_DIR unless the environment already names them.
 function(tly_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE tly_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=Europe/Budapest;QT_QPA_PLATFORM=offscreen;TLY_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;TLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE tly_options ${ARG_DEPS} tly_test_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -5,6 +5,7 @@
 #include <libxml/xmlschemas.h>
 #include <libxml/xmlsave.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -225,11 +226,13 @@ Node Node::AppendElement(std::string_view name, std::string_view nsUri) {
     throw EXMLError("Invalid element name \"" + std::string(name) + "\"");
 
   xmlDocPtr doc = FNode->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(FNode) : FNode->doc;
+  if (FNode->type == XML_DOCUMENT_NODE && xmlDocGetRootElement(doc))
+    throw EXMLError("The document already has a root element");
   xmlNodePtr element = xmlNewDocNode(doc, nullptr, X(local), nullptr);
   if (!element) throw EXMLError("Cannot create element \"" + std::string(name) + "\"");
 
   if (FNode->type == XML_DOCUMENT_NODE) {
-    if (xmlNodePtr old = xmlDocSetRootElement(doc, element)) xmlFreeNode(old);
+    xmlDocSetRootElement(doc, element);
   } else {
     xmlAddChild(FNode, element);
   }
@@ -284,7 +287,7 @@ Document& Document::operator=(Document&& other) noexcept {
 
 Document Document::Parse(std::string_view text, const ParseOptions& options) {
   InitParser();
-  if (text.size() > options.MaxSize)
+  if (text.size() > options.MaxSize || text.size() > static_cast<std::size_t>(INT_MAX))
     throw EXMLError("XML text of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
                     std::to_string(options.MaxSize) + " bytes");
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();

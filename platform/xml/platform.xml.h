@@ -64,7 +64,7 @@ public:
   // Appends an element: without a namespace when nsUri is empty, else in nsUri with the prefix
   // an ancestor declares for it, or with a new prefix declared on the new element.
   // On the document node the new element becomes the root, and a namespace that it brings
-  // becomes the default namespace.
+  // becomes the default namespace; a document has one root element only.
   Node AppendElement(std::string_view name, std::string_view nsUri = {});
   void AppendComment(std::string_view text);
 

@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr uint8_t XTime(uint8_t a) { return static_cast<uint8_t>((a << 1) ^ ((a & 0x80) ? 0x1B : 0)); }
+constexpr uint8_t XTime(uint8_t a) {
+  return static_cast<uint8_t>((a << 1) ^ ((a & 0x80) ? 0x1B : 0));
+}
 
 constexpr uint8_t Mul(uint8_t a, uint8_t b) {
   uint8_t product = 0;
@@ -62,7 +64,9 @@ constexpr TAESTables MakeTables() {
 
 constexpr TAESTables Tables = MakeTables();
 
-uint32_t LoadBigEndian32(const uint8_t* p) { return Word(p[0], p[1], p[2], p[3]); }
+uint32_t LoadBigEndian32(const uint8_t* p) {
+  return Word(p[0], p[1], p[2], p[3]);
+}
 
 void StoreBigEndian32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 24);
@@ -72,7 +76,8 @@ void StoreBigEndian32(uint8_t* p, uint32_t v) {
 }
 
 uint32_t SubWord(uint32_t w) {
-  return Word(SBoxBytes[w >> 24], SBoxBytes[(w >> 16) & 0xFF], SBoxBytes[(w >> 8) & 0xFF], SBoxBytes[w & 0xFF]);
+  return Word(SBoxBytes[w >> 24], SBoxBytes[(w >> 16) & 0xFF], SBoxBytes[(w >> 8) & 0xFF],
+              SBoxBytes[w & 0xFF]);
 }
 
 std::vector<uint32_t> ExpandKey(const TqevBuffer& key) {
@@ -83,7 +88,7 @@ std::vector<uint32_t> ExpandKey(const TqevBuffer& key) {
   for (int i = nk; i < static_cast<int>(w.size()); ++i) {
     uint32_t temp = w[i - 1];
     if (i % nk == 0) {
-      temp = SubWord(std::rotl(temp, 8)) ^ uint32_t{rcon} << 24;
+      temp = SubWord(std::rotl(temp, 8)) ^ uint32_t { rcon } << 24;
       rcon = XTime(rcon);
     } else if (nk > 6 && i % nk == 4) {
       temp = SubWord(temp);
@@ -163,9 +168,15 @@ void RunRounds(const uint32_t* rk, const uint8_t* in, uint8_t* out) {
 template <bool Inverse>
 void Transform(const std::vector<uint32_t>& rk, const uint8_t* in, uint8_t* out) {
   switch (rk.size() / 4 - 1) {
-    case 10: RunRounds<10, Inverse>(rk.data(), in, out); break;
-    case 12: RunRounds<12, Inverse>(rk.data(), in, out); break;
-    default: RunRounds<14, Inverse>(rk.data(), in, out); break;
+    case 10:
+      RunRounds<10, Inverse>(rk.data(), in, out);
+      break;
+    case 12:
+      RunRounds<12, Inverse>(rk.data(), in, out);
+      break;
+    default:
+      RunRounds<14, Inverse>(rk.data(), in, out);
+      break;
   }
 }
 
@@ -196,6 +207,12 @@ TqevBuffer TAESBase::DecryptBytes(const uint8_t* data, int64_t count) {
   return TSymmetricAlgorithmBase::DecryptBytes(data, count);
 }
 
-std::shared_ptr<IAES128> CreateAES128() { return std::make_shared<TAES128>(); }
-std::shared_ptr<IAES192> CreateAES192() { return std::make_shared<TAES192>(); }
-std::shared_ptr<IAES256> CreateAES256() { return std::make_shared<TAES256>(); }
+std::shared_ptr<IAES128> CreateAES128() {
+  return std::make_shared<TAES128>();
+}
+std::shared_ptr<IAES192> CreateAES192() {
+  return std::make_shared<TAES192>();
+}
+std::shared_ptr<IAES256> CreateAES256() {
+  return std::make_shared<TAES256>();
+}

@@ -20,7 +20,9 @@ constexpr int64_t StreamChunkSize = 1048576;
   throw EqevCryptographicException(platform::text::Format(format, {value}));
 }
 
-[[noreturn]] void RaiseIllegalCipherText() { throw EqevCryptographicException(std::string(SIllegalCipherText)); }
+[[noreturn]] void RaiseIllegalCipherText() {
+  throw EqevCryptographicException(std::string(SIllegalCipherText));
+}
 
 bool Contains(const std::vector<int32_t>& sizes, int64_t value) {
   return std::find(sizes.begin(), sizes.end(), value) != sizes.end();
@@ -31,7 +33,8 @@ void FillFromSystem(uint8_t* data, size_t size) {
     const ssize_t got = getrandom(data, size, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw platform::rtl::EOSError(std::string("The system's random generator failed: ") + std::strerror(errno));
+      throw platform::rtl::EOSError(std::string("The system's random generator failed: ") +
+                                    std::strerror(errno));
     }
     data += got;
     size -= static_cast<size_t>(got);
@@ -53,6 +56,23 @@ void WriteAll(std::ostream& stream, const TqevBuffer& bytes) {
     throw platform::rtl::EWriteError("Stream write error");
 }
 
+// The name of a cipher mode; a value outside the enumeration raises the invalid-enum error.
+std::string CipherModeName(TCipherMode value) {
+  switch (value) {
+    case TCipherMode::CBC:
+      return "CBC";
+    case TCipherMode::ECB:
+      return "ECB";
+  }
+  throw EQEVInvalidEnumArgumentException(platform::text::Format(SInvalidEnumArgument, {"value"}));
+}
+
+// An address without bytes behind it may only come with a count of 0.
+void CheckAddress(const void* buffer, int64_t count) {
+  if (count < 0) RaiseArgumentOutOfRangeException("count");
+  if (buffer == nullptr && count > 0) RaiseArgumentNullException("buffer");
+}
+
 }  // namespace
 
 // ---- hash base ----
@@ -61,13 +81,14 @@ TqevBuffer THashAlgorithmBase::ComputeHash(std::span<const uint8_t> buffer) {
   return ComputeHash(buffer.data(), static_cast<int64_t>(buffer.size()));
 }
 
-TqevBuffer THashAlgorithmBase::ComputeHash(std::span<const uint8_t> buffer, int64_t startIndex, int64_t count) {
+TqevBuffer THashAlgorithmBase::ComputeHash(std::span<const uint8_t> buffer, int64_t startIndex,
+                                           int64_t count) {
   CheckRange(buffer, startIndex, count);
   return ComputeHash(buffer.data() + startIndex, count);
 }
 
 TqevBuffer THashAlgorithmBase::ComputeHash(const void* buffer, int64_t count) {
-  if (count < 0) RaiseArgumentOutOfRangeException("count");
+  CheckAddress(buffer, count);
   HashStart();
   HashAdd(static_cast<const uint8_t*>(buffer), count);
   fHash = HashFinish();
@@ -111,7 +132,9 @@ TqevBuffer THashAlgorithmBase::ComputeHashOfFile(const std::string& fileName) {
 
 // ---- random bytes ----
 
-void TRandomNumberGenerator::GetBytes(std::vector<uint8_t>& data) { FillFromSystem(data.data(), data.size()); }
+void TRandomNumberGenerator::GetBytes(std::vector<uint8_t>& data) {
+  FillFromSystem(data.data(), data.size());
+}
 
 void TRandomNumberGenerator::GetNonZeroBytes(std::vector<uint8_t>& data) {
   FillFromSystem(data.data(), data.size());
@@ -124,14 +147,6 @@ std::shared_ptr<IRandomNumberGenerator> CreateRandomNumberGenerator() {
 }
 
 // ---- cipher base ----
-
-std::string CipherModeName(TCipherMode value) {
-  switch (value) {
-    case TCipherMode::CBC: return "CBC";
-    case TCipherMode::ECB: return "ECB";
-  }
-  throw EQEVInvalidEnumArgumentException(platform::text::Format(SInvalidEnumArgument, {"value"}));
-}
 
 TSymmetricAlgorithmBase::TSymmetricAlgorithmBase(std::vector<int32_t> legalBlockSizes,
                                                  std::vector<int32_t> legalKeySizes)
@@ -198,12 +213,14 @@ TqevBuffer TSymmetricAlgorithmBase::Encrypt(std::span<const uint8_t> buffer) {
   return EncryptBytes(buffer.data(), static_cast<int64_t>(buffer.size()));
 }
 
-TqevBuffer TSymmetricAlgorithmBase::Encrypt(std::span<const uint8_t> buffer, int64_t startIndex, int64_t count) {
+TqevBuffer TSymmetricAlgorithmBase::Encrypt(std::span<const uint8_t> buffer, int64_t startIndex,
+                                            int64_t count) {
   CheckRange(buffer, startIndex, count);
   return EncryptBytes(buffer.data() + startIndex, count);
 }
 
 TqevBuffer TSymmetricAlgorithmBase::Encrypt(const void* buffer, int64_t count) {
+  CheckAddress(buffer, count);
   return EncryptBytes(static_cast<const uint8_t*>(buffer), count);
 }
 
@@ -236,12 +253,14 @@ TqevBuffer TSymmetricAlgorithmBase::Decrypt(std::span<const uint8_t> buffer) {
   return DecryptBytes(buffer.data(), static_cast<int64_t>(buffer.size()));
 }
 
-TqevBuffer TSymmetricAlgorithmBase::Decrypt(std::span<const uint8_t> buffer, int64_t startIndex, int64_t count) {
+TqevBuffer TSymmetricAlgorithmBase::Decrypt(std::span<const uint8_t> buffer, int64_t startIndex,
+                                            int64_t count) {
   CheckRange(buffer, startIndex, count);
   return DecryptBytes(buffer.data() + startIndex, count);
 }
 
 TqevBuffer TSymmetricAlgorithmBase::Decrypt(const void* buffer, int64_t count) {
+  CheckAddress(buffer, count);
   return DecryptBytes(static_cast<const uint8_t*>(buffer), count);
 }
 

@@ -168,6 +168,3 @@ private:
   std::vector<int32_t> fLegalBlockSizes;
   std::vector<int32_t> fLegalKeySizes;
 };
-
-// The name of a cipher mode; a value outside the enumeration raises the invalid-enum error.
-std::string CipherModeName(TCipherMode value);

@@ -75,7 +75,9 @@ TqevBuffer::TqevBuffer(std::u16string_view AChars, int64_t AStartIndex, int64_t 
 
 TqevBuffer::TqevBuffer(const RawByteString& AText) : TqevBuffer(AText.AsSpan()) {}
 
-TqevBuffer::TqevBuffer(std::istream* AStream) { LoadFromStream(AStream); }
+TqevBuffer::TqevBuffer(std::istream* AStream) {
+  LoadFromStream(AStream);
+}
 
 TqevBuffer TqevBuffer::FromHexString(std::string_view AText) {
   std::string digits;
@@ -203,7 +205,8 @@ void TqevBuffer::SaveToStream(std::ostream* AStream) const {
 }
 
 std::string TqevBuffer::ToString() const {
-  return platform::text::AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(FBytes.data()), FBytes.size()));
+  return platform::text::AnsiToUtf8(
+      std::string_view(reinterpret_cast<const char*>(FBytes.data()), FBytes.size()));
 }
 
 TqevBuffer operator+(const TqevBuffer& A, const TqevBuffer& B) {

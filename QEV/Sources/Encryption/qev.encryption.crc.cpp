@@ -18,7 +18,8 @@ constexpr std::array<std::array<uint32_t, 256>, 16> MakeTables() {
     tables[0][n] = c;
   }
   for (size_t t = 1; t < 16; ++t)
-    for (size_t n = 0; n < 256; ++n) tables[t][n] = (tables[t - 1][n] >> 8) ^ tables[0][tables[t - 1][n] & 0xFF];
+    for (size_t n = 0; n < 256; ++n)
+      tables[t][n] = (tables[t - 1][n] >> 8) ^ tables[0][tables[t - 1][n] & 0xFF];
   return tables;
 }
 
@@ -39,7 +40,9 @@ uint32_t TableUpdate(uint32_t crc, const uint8_t* data, int64_t count) {
 // is then run through the table from a zero register. `count` is a multiple of 16, at least 64.
 #define TLY_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
 
-TLY_FOLD_TARGET inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+TLY_FOLD_TARGET inline __m128i load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 TLY_FOLD_TARGET inline __m128i fold(__m128i x, __m128i k) {
   return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
@@ -92,9 +95,9 @@ void TCRC32::HashAdd(const uint8_t* data, int64_t count) {
     const uint32_t a = LoadLittleEndian32(data) ^ crc, b = LoadLittleEndian32(data + 4);
     const uint32_t c = LoadLittleEndian32(data + 8), d = LoadLittleEndian32(data + 12);
     crc = T[15][a & 0xFF] ^ T[14][(a >> 8) & 0xFF] ^ T[13][(a >> 16) & 0xFF] ^ T[12][a >> 24] ^
-          T[11][b & 0xFF] ^ T[10][(b >> 8) & 0xFF] ^ T[9][(b >> 16) & 0xFF] ^ T[8][b >> 24] ^
-          T[7][c & 0xFF] ^ T[6][(c >> 8) & 0xFF] ^ T[5][(c >> 16) & 0xFF] ^ T[4][c >> 24] ^
-          T[3][d & 0xFF] ^ T[2][(d >> 8) & 0xFF] ^ T[1][(d >> 16) & 0xFF] ^ T[0][d >> 24];
+          T[11][b & 0xFF] ^ T[10][(b >> 8) & 0xFF] ^ T[9][(b >> 16) & 0xFF] ^ T[8][b >> 24] ^ T[7][c & 0xFF] ^
+          T[6][(c >> 8) & 0xFF] ^ T[5][(c >> 16) & 0xFF] ^ T[4][c >> 24] ^ T[3][d & 0xFF] ^
+          T[2][(d >> 8) & 0xFF] ^ T[1][(d >> 16) & 0xFF] ^ T[0][d >> 24];
   }
   fCRCValue = TableUpdate(crc, data, count);
 }
@@ -106,4 +109,6 @@ TqevBuffer TCRC32::HashFinish() {
   return TqevBuffer(digest, 4);
 }
 
-std::shared_ptr<ICRC32> CreateCRC32() { return std::make_shared<TCRC32>(); }
+std::shared_ptr<ICRC32> CreateCRC32() {
+  return std::make_shared<TCRC32>();
+}

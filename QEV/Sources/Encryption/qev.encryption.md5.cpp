@@ -73,8 +73,8 @@ void TMD5::HashStart() {
 void TMD5::HashAdd(const uint8_t* data, int64_t count) {
   if (count <= 0) return;
   size_t used = (fContext.Count[0] >> 3) & 63;
-  const uint64_t bits = (static_cast<uint64_t>(fContext.Count[1]) << 32 | fContext.Count[0]) +
-                        static_cast<uint64_t>(count) * 8;
+  const uint64_t bits =
+      (static_cast<uint64_t>(fContext.Count[1]) << 32 | fContext.Count[0]) + static_cast<uint64_t>(count) * 8;
   fContext.Count = {static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)};
   auto rest = static_cast<size_t>(count);
   if (used > 0) {
@@ -103,4 +103,6 @@ TqevBuffer TMD5::HashFinish() {
   return TqevBuffer(fDigest.data(), static_cast<int64_t>(fDigest.size()));
 }
 
-std::shared_ptr<IMD5> CreateMD5() { return std::make_shared<TMD5>(); }
+std::shared_ptr<IMD5> CreateMD5() {
+  return std::make_shared<TMD5>();
+}

@@ -29,11 +29,16 @@ TqevBuffer CurrentCipherKey() {
 
 std::shared_ptr<ISymmetricAlgorithm> CreateAlgorithm(TqevAlgorithm AAlgorithm) {
   switch (AAlgorithm) {
-    case TqevAlgorithm::agDES: return CreateDES();
-    case TqevAlgorithm::agTripleDES: return CreateTripleDES();
-    case TqevAlgorithm::agAES128: return CreateAES128();
-    case TqevAlgorithm::agAES192: return CreateAES192();
-    case TqevAlgorithm::agAES256: return CreateAES256();
+    case TqevAlgorithm::agDES:
+      return CreateDES();
+    case TqevAlgorithm::agTripleDES:
+      return CreateTripleDES();
+    case TqevAlgorithm::agAES128:
+      return CreateAES128();
+    case TqevAlgorithm::agAES192:
+      return CreateAES192();
+    case TqevAlgorithm::agAES256:
+      return CreateAES256();
   }
   RaiseInvalidAlgorithm();
 }
@@ -70,11 +75,16 @@ std::string TqevPassword::DecodePassword(TqevAlgorithm AAlgorithm, std::string_v
 
 std::string TqevPassword::AlgorithmStr(TqevAlgorithm AAlgorithm) {
   switch (AAlgorithm) {
-    case TqevAlgorithm::agDES: return "DES";
-    case TqevAlgorithm::agTripleDES: return "Triple DES";
-    case TqevAlgorithm::agAES128: return "AES-128";
-    case TqevAlgorithm::agAES192: return "AES-192";
-    case TqevAlgorithm::agAES256: return "AES-256";
+    case TqevAlgorithm::agDES:
+      return "DES";
+    case TqevAlgorithm::agTripleDES:
+      return "Triple DES";
+    case TqevAlgorithm::agAES128:
+      return "AES-128";
+    case TqevAlgorithm::agAES192:
+      return "AES-192";
+    case TqevAlgorithm::agAES256:
+      return "AES-256";
   }
   RaiseInvalidAlgorithm();
 }

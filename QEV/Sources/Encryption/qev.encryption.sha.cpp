@@ -44,23 +44,32 @@ void StoreBigEndian64(uint8_t* p, uint64_t v) {
   std::memcpy(p, &v, 8);
 }
 
-constexpr uint64_t Sigma0(uint64_t x) { return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39); }
-constexpr uint64_t Sigma1(uint64_t x) { return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41); }
-constexpr uint64_t Gamma0(uint64_t x) { return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7); }
-constexpr uint64_t Gamma1(uint64_t x) { return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6); }
+constexpr uint64_t Sigma0(uint64_t x) {
+  return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
+}
+constexpr uint64_t Sigma1(uint64_t x) {
+  return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
+}
+constexpr uint64_t Gamma0(uint64_t x) {
+  return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7);
+}
+constexpr uint64_t Gamma1(uint64_t x) {
+  return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6);
+}
 
 // One round on the eight working words, named by position so that eight rounds in a row
 // need no moves: each round's roles shift by one name.
-#define SHA512_ROUND(a, b, c, d, e, f, g, h, i)                                         \
-  {                                                                                   \
-    if ((i) >= 16)                                                                    \
-      W[(i) & 15] += Gamma1(W[((i) - 2) & 15]) + W[((i) - 7) & 15] + Gamma0(W[((i) - 15) & 15]); \
-    const uint64_t t1 = h + Sigma1(e) + (((f ^ g) & e) ^ g) + RoundConstants[i] + W[(i) & 15]; \
-    d += t1;                                                                          \
-    h = t1 + Sigma0(a) + (((a | b) & c) | (a & b));                                   \
+#define SHA512_ROUND(a, b, c, d, e, f, g, h, i)                                                       \
+  {                                                                                                   \
+    if ((i) >= 16) W[(i)&15] += Gamma1(W[((i)-2) & 15]) + W[((i)-7) & 15] + Gamma0(W[((i)-15) & 15]); \
+    const uint64_t t1 = h + Sigma1(e) + (((f ^ g) & e) ^ g) + RoundConstants[i] + W[(i)&15];          \
+    d += t1;                                                                                          \
+    h = t1 + Sigma0(a) + (((a | b) & c) | (a & b));                                                   \
   }
 
-void Compress(std::array<uint64_t, 8>& state, const uint8_t* block) {
+// A processor with BMI2 gets a copy built with its non-destructive rotate.
+__attribute__((target_clones("bmi2", "default"))) void Compress(std::array<uint64_t, 8>& state,
+                                                                const uint8_t* block) {
   uint64_t W[16];
   for (int i = 0; i < 16; ++i) W[i] = LoadBigEndian64(block + 8 * i);
   uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -136,4 +145,6 @@ TqevBuffer TSHA512::HashFinish() {
   return digest;
 }
 
-std::shared_ptr<ISHA512> CreateSHA512() { return std::make_shared<TSHA512>(); }
+std::shared_ptr<ISHA512> CreateSHA512() {
+  return std::make_shared<TSHA512>();
+}

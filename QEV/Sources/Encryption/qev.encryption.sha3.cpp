@@ -18,7 +18,7 @@ struct TSpongeParams {
 };
 
 constexpr TSpongeParams SpongeParams[] = {
-    {1152, 448, 224, 0b10, 2}, {1088, 512, 256, 0b10, 2},  {832, 768, 384, 0b10, 2},
+    {1152, 448, 224, 0b10, 2}, {1088, 512, 256, 0b10, 2},   {832, 768, 384, 0b10, 2},
     {576, 1024, 512, 0b10, 2}, {1344, 256, 256, 0b1111, 4}, {1088, 512, 512, 0b1111, 4},
 };
 
@@ -38,9 +38,10 @@ constexpr std::array<uint64_t, 24> MakeRoundConstants() {
 constexpr std::array<uint64_t, 24> RoundConstants = MakeRoundConstants();
 
 // rho offsets and pi targets, in the order the combined rho-pi step walks the lanes.
-constexpr int RhoOffsets[24] = {1, 3, 6, 10, 15, 21, 28, 36, 45, 55, 2, 14,
-                                27, 41, 56, 8, 25, 43, 62, 18, 39, 61, 20, 44};
-constexpr int PiLanes[24] = {10, 7, 11, 17, 18, 3, 5, 16, 8, 21, 24, 4, 15, 23, 19, 13, 12, 2, 20, 14, 22, 9, 6, 1};
+constexpr int RhoOffsets[24] = {1,  3,  6,  10, 15, 21, 28, 36, 45, 55, 2,  14,
+                                27, 41, 56, 8,  25, 43, 62, 18, 39, 61, 20, 44};
+constexpr int PiLanes[24] = {10, 7,  11, 17, 18, 3, 5,  16, 8,  21, 24, 4,
+                             15, 23, 19, 13, 12, 2, 20, 14, 22, 9,  6,  1};
 
 void KeccakF1600(std::array<uint64_t, 25>& A) {
   for (int round = 0; round < 24; ++round) {
@@ -175,7 +176,9 @@ void TSpongeState::Squeeze(uint8_t* output, int64_t outputLength) {
   }
 }
 
-void TSpongeState::FinalHash(uint8_t* digest) { Squeeze(digest, FixedOutputLength); }
+void TSpongeState::FinalHash(uint8_t* digest) {
+  Squeeze(digest, FixedOutputLength);
+}
 
 void TSpongeState::Burn() {
   StateB.fill(0);
@@ -195,7 +198,9 @@ void TSpongeState::UpdateInt64(int64_t i) {
   Update(bytes, 8);
 }
 
-void TSpongeState::UpdateDouble(double d) { Update(&d, sizeof d); }
+void TSpongeState::UpdateDouble(double d) {
+  Update(&d, sizeof d);
+}
 
 void TSpongeState::UpdateInteger(int32_t i) {
   uint8_t bytes[4];
@@ -203,9 +208,13 @@ void TSpongeState::UpdateInteger(int32_t i) {
   Update(bytes, 4);
 }
 
-void TSHA3_Base::HashStart() { FSponge.Init(FSHA3Algo); }
+void TSHA3_Base::HashStart() {
+  FSponge.Init(FSHA3Algo);
+}
 
-void TSHA3_Base::HashAdd(const uint8_t* data, int64_t count) { FSponge.Update(data, count); }
+void TSHA3_Base::HashAdd(const uint8_t* data, int64_t count) {
+  FSponge.Update(data, count);
+}
 
 TqevBuffer TSHA3_Base::HashFinish() {
   std::array<uint8_t, 64> output{};
@@ -214,4 +223,6 @@ TqevBuffer TSHA3_Base::HashFinish() {
   return TqevBuffer(output.data(), FHashSize / 8);
 }
 
-std::shared_ptr<ISHA3_512> CreateSHA3_512() { return std::make_shared<TSHA3_512>(); }
+std::shared_ptr<ISHA3_512> CreateSHA3_512() {
+  return std::make_shared<TSHA3_512>();
+}

@@ -94,6 +94,7 @@ TEST(XmlBuild, NamespacesAreRealNodesAndPrefixesAreReused) {
   EXPECT_EQ(doc.Serialize().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
   EXPECT_THROW(root.AppendElement("bad name"), EXMLError);
   EXPECT_THROW(root.AppendElement("undeclared:name"), EXMLError);
+  EXPECT_THROW(doc.AsNode().AppendElement("second"), EXMLError);
 }
 
 TEST(XmlBuild, IndentedSerialization) {

@@ -11,7 +11,9 @@ using testing_helpers::MessageOf;
 
 namespace {
 
-TqevBuffer Bytes(std::initializer_list<uint8_t> bytes) { return TqevBuffer(std::vector<uint8_t>(bytes)); }
+TqevBuffer Bytes(std::initializer_list<uint8_t> bytes) {
+  return TqevBuffer(std::vector<uint8_t>(bytes));
+}
 
 std::string OutOfRange(const char* name) {
   return std::string("Specified argument was out of the range of valid values: ") + name;
@@ -24,8 +26,15 @@ TEST(Buffer, FromHexString) {
     const char* text;
     const char* hex;
   } cases[] = {
-      {"0x0A, 0xff", "0AFF"}, {"ABC", "AB"},   {"", ""},          {"xyz", ""},        {"0X1f", "1F"},
-      {"a1b", "A1"},          {"de ad\tBE,EF", "DEADBEEF"},       {"0x0x12", "12"},   {"GG12ä34", "1234"},
+      {"0x0A, 0xff", "0AFF"},
+      {"ABC", "AB"},
+      {"", ""},
+      {"xyz", ""},
+      {"0X1f", "1F"},
+      {"a1b", "A1"},
+      {"de ad\tBE,EF", "DEADBEEF"},
+      {"0x0x12", "12"},
+      {"GG12ä34", "1234"},
       {"00x1", "01"},  // "0x" goes first, the zero before it stays a digit
   };
   for (const auto& c : cases) EXPECT_EQ(c.hex, TqevBuffer::FromHexString(c.text).ToHexString()) << c.text;
@@ -104,7 +113,8 @@ TEST(Buffer, AccessorsAndSlices) {
   EXPECT_EQ(OutOfRange("index"), MessageOf<EArgumentOutOfRangeException>([&] { four.Right(0); }));
   EXPECT_EQ(OutOfRange("count"), MessageOf<EArgumentOutOfRangeException>([&] { four.Left(5); }));
   EXPECT_EQ(OutOfRange("count"), MessageOf<EArgumentOutOfRangeException>([&] { four.Copy(3, 2); }));
-  EXPECT_EQ(OutOfRange("size"), MessageOf<EArgumentOutOfRangeException>([&] { TqevBuffer(four).SetSize(-1); }));
+  EXPECT_EQ(OutOfRange("size"),
+            MessageOf<EArgumentOutOfRangeException>([&] { TqevBuffer(four).SetSize(-1); }));
 }
 
 TEST(Buffer, ValueSemantics) {
@@ -127,7 +137,8 @@ TEST(Buffer, Equality) {
   EXPECT_TRUE(Bytes({1, 2}).Equals(array.data(), 2));
   EXPECT_FALSE(Bytes({1, 2}).Equals(array.data(), 1));
   EXPECT_TRUE(TqevBuffer().Equals(nullptr, 0));
-  EXPECT_EQ(OutOfRange("count"), MessageOf<EArgumentOutOfRangeException>([&] { Bytes({1}).Equals(array.data(), -1); }));
+  EXPECT_EQ(OutOfRange("count"),
+            MessageOf<EArgumentOutOfRangeException>([&] { Bytes({1}).Equals(array.data(), -1); }));
 }
 
 TEST(Buffer, Operators) {
@@ -139,9 +150,9 @@ TEST(Buffer, Operators) {
   EXPECT_EQ("FF0F", (a | b).ToHexString());
   EXPECT_EQ("0F0E", (a ^ b).ToHexString());
   const TqevBuffer sixteen(int64_t{16}), fifteen(int64_t{15});
-  for (auto op : {+[](const TqevBuffer& x, const TqevBuffer& y) { return x ^ y; },
-                  +[](const TqevBuffer& x, const TqevBuffer& y) { return x & y; },
-                  +[](const TqevBuffer& x, const TqevBuffer& y) { return x | y; }})
+  for (auto op : {+[](const TqevBuffer&x, const TqevBuffer&y) { return x ^ y; },
+                  +[](const TqevBuffer&x, const TqevBuffer&y) { return x & y; },
+                  +[](const TqevBuffer&x, const TqevBuffer&y) { return x | y; }})
     EXPECT_EQ("Buffer size should be the same.",
               MessageOf<platform::rtl::EInvalidOpException>([&] { op(sixteen, fifteen); }));
   const std::span<const uint8_t> asArray = a;
@@ -158,7 +169,8 @@ TEST(Buffer, Streams) {
   loaded.SaveToStream(&out);
   EXPECT_EQ(std::string("x\x03\x04\x05", 4), out.str());
   const std::string nil = "Specified argument cannot be nil: stream";
-  EXPECT_EQ(nil, MessageOf<EQEVArgumentNullException>([] { TqevBuffer(static_cast<std::istream*>(nullptr)); }));
+  EXPECT_EQ(nil,
+            MessageOf<EQEVArgumentNullException>([] { TqevBuffer(static_cast<std::istream*>(nullptr)); }));
   EXPECT_EQ(nil, MessageOf<EQEVArgumentNullException>([&] { loaded.SaveToStream(nullptr); }));
 }
 
@@ -171,5 +183,6 @@ TEST(Buffer, GetAndSetByteOnMemory) {
   uint8_t raw[3] = {1, 2, 3};
   TqevBuffer::SetByte(raw, 1, 9);
   EXPECT_EQ(9, TqevBuffer::GetByte(raw, 1));
-  EXPECT_EQ(OutOfRange("index"), MessageOf<EArgumentOutOfRangeException>([&] { TqevBuffer::SetByte(raw, -1, 0); }));
+  EXPECT_EQ(OutOfRange("index"),
+            MessageOf<EArgumentOutOfRangeException>([&] { TqevBuffer::SetByte(raw, -1, 0); }));
 }

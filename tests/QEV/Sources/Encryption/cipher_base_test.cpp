@@ -17,8 +17,12 @@ public:
   }
 
 protected:
-  void EncryptBlock(std::span<const uint8_t> input, std::span<uint8_t> output) override { Xor(input, output); }
-  void DecryptBlock(std::span<const uint8_t> input, std::span<uint8_t> output) override { Xor(input, output); }
+  void EncryptBlock(std::span<const uint8_t> input, std::span<uint8_t> output) override {
+    Xor(input, output);
+  }
+  void DecryptBlock(std::span<const uint8_t> input, std::span<uint8_t> output) override {
+    Xor(input, output);
+  }
 
 private:
   void Xor(std::span<const uint8_t> input, std::span<uint8_t> output) {
@@ -27,7 +31,9 @@ private:
   }
 };
 
-TqevBuffer H(std::string_view hex) { return TqevBuffer::FromHexString(hex); }
+TqevBuffer H(std::string_view hex) {
+  return TqevBuffer::FromHexString(hex);
+}
 
 TqevBuffer EcbWith(TPaddingMode padding, const TqevBuffer& plain) {
   TXorCipher cipher;
@@ -65,15 +71,18 @@ TEST(CipherBase, PaddingBytesOfEachMode) {
 }
 
 TEST(CipherBase, BlockCountsPerPadding) {
-  for (TPaddingMode mode : {TPaddingMode::PKCS7, TPaddingMode::Zeros, TPaddingMode::ANSIX923, TPaddingMode::ISO10126})
-    for (int64_t n : {1, 15, 16, 17, 32, 33}) EXPECT_EQ((n / 16 + 1) * 16, EcbWith(mode, TqevBuffer(n)).Size()) << n;
+  for (TPaddingMode mode :
+       {TPaddingMode::PKCS7, TPaddingMode::Zeros, TPaddingMode::ANSIX923, TPaddingMode::ISO10126})
+    for (int64_t n : {1, 15, 16, 17, 32, 33})
+      EXPECT_EQ((n / 16 + 1) * 16, EcbWith(mode, TqevBuffer(n)).Size()) << n;
   EXPECT_EQ(32, EcbWith(TPaddingMode::None, TqevBuffer(int64_t{32})).Size());
-  EXPECT_EQ("Padding mode is missing",
-            MessageOf<EqevCryptographicException>([] { EcbWith(TPaddingMode::None, TqevBuffer(int64_t{33})); }));
+  EXPECT_EQ("Padding mode is missing", MessageOf<EqevCryptographicException>(
+                                           [] { EcbWith(TPaddingMode::None, TqevBuffer(int64_t{33})); }));
 }
 
 TEST(CipherBase, RoundTripOfEachPadding) {
-  for (TPaddingMode mode : {TPaddingMode::PKCS7, TPaddingMode::ANSIX923, TPaddingMode::ISO10126, TPaddingMode::Zeros}) {
+  for (TPaddingMode mode :
+       {TPaddingMode::PKCS7, TPaddingMode::ANSIX923, TPaddingMode::ISO10126, TPaddingMode::Zeros}) {
     for (int64_t n : {1, 15, 16, 31}) {
       TXorCipher cipher;
       cipher.SetPaddingMode(mode);
@@ -97,8 +106,10 @@ TEST(CipherBase, StripPaddingReadsOnlyTheLastByte) {
   cipher.SetPaddingMode(TPaddingMode::PKCS7);
   EXPECT_EQ(16, cipher.Decrypt(lastZero).Size());
   EXPECT_EQ(0, cipher.Decrypt(allPadding).Size());
-  EXPECT_EQ("Illegal cipher text.", MessageOf<EqevCryptographicException>([&] { cipher.Decrypt(lastSeventeen); }));
-  EXPECT_EQ("Illegal cipher text.", MessageOf<EqevCryptographicException>([&] { cipher.Decrypt(TqevBuffer(int64_t{17})); }));
+  EXPECT_EQ("Illegal cipher text.",
+            MessageOf<EqevCryptographicException>([&] { cipher.Decrypt(lastSeventeen); }));
+  EXPECT_EQ("Illegal cipher text.",
+            MessageOf<EqevCryptographicException>([&] { cipher.Decrypt(TqevBuffer(int64_t{17})); }));
   EXPECT_EQ(0, cipher.Decrypt(TqevBuffer()).Size());
   EXPECT_EQ(0, cipher.Encrypt(TqevBuffer()).Size());
 }
@@ -128,12 +139,16 @@ TEST(CipherBase, SetterErrors) {
       {[&] { cipher.SetIV(TqevBuffer(int64_t{8})); }, "Illegal IV size: 8."},
   };
   for (const auto& c : cases) EXPECT_EQ(c.message, MessageOf<EqevCryptographicException>(c.call));
-  EXPECT_EQ("Invalid enum argument: value",
-            MessageOf<EQEVInvalidEnumArgumentException>([&] { cipher.SetCipherMode(static_cast<TCipherMode>(2)); }));
+  EXPECT_EQ("Invalid enum argument: value", MessageOf<EQEVInvalidEnumArgumentException>(
+                                                [&] { cipher.SetCipherMode(static_cast<TCipherMode>(2)); }));
   cipher.SetCipherMode(TCipherMode::ECB);
   EXPECT_EQ(TCipherMode::ECB, cipher.CipherMode());
   EXPECT_EQ("Specified argument was out of the range of valid values: count",
             MessageOf<platform::rtl::EArgumentOutOfRangeException>([&] { cipher.Encrypt("", -1); }));
+  // A missing address with a count is an error, not a read through null.
+  EXPECT_EQ("Specified argument cannot be nil: buffer", MessageOf<EQEVArgumentNullException>([&] {
+              cipher.Decrypt(static_cast<const void*>(nullptr), 16);
+            }));
 }
 
 TEST(CipherBase, WhichBytesTheTextOverloadsEncrypt) {
@@ -144,7 +159,8 @@ TEST(CipherBase, WhichBytesTheTextOverloadsEncrypt) {
   EXPECT_EQ("61006200630000000000000000000000", cipher.Encrypt(std::u16string_view(u"abc")).ToHexString());
   EXPECT_EQ("61626300000000000000000000000000", cipher.Encrypt(RawByteString("abc")).ToHexString());
   const std::vector<uint8_t> data = {9, 0x61, 9};
-  EXPECT_EQ("61000000000000000000000000000000", cipher.Encrypt(std::span<const uint8_t>(data), 1, 1).ToHexString());
+  EXPECT_EQ("61000000000000000000000000000000",
+            cipher.Encrypt(std::span<const uint8_t>(data), 1, 1).ToHexString());
 }
 
 TEST(RandomNumberGenerator, FillsTheWholeArray) {

@@ -14,7 +14,9 @@ using testing_helpers::Pattern;
 
 namespace {
 
-TqevBuffer H(std::string_view hex) { return TqevBuffer::FromHexString(hex); }
+TqevBuffer H(std::string_view hex) {
+  return TqevBuffer::FromHexString(hex);
+}
 
 std::string OpenSSLCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const uint8_t> key,
                           std::span<const uint8_t> iv, std::span<const uint8_t> data) {
@@ -40,7 +42,9 @@ struct TCipherUnderTest {
   std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> oracleKey;
 };
 
-std::vector<uint8_t> Same(const std::vector<uint8_t>& k) { return k; }
+std::vector<uint8_t> Same(const std::vector<uint8_t>& k) {
+  return k;
+}
 
 std::vector<TCipherUnderTest> Ciphers() {
   return {
@@ -87,7 +91,8 @@ TEST(Cipher, MatchesOpenSSLInEcbAndCbcWithoutPadding) {
           ASSERT_EQ(expected, encrypted.ToHexString()) << c.name << " blocks " << blocks;
           ASSERT_EQ(Hex(plain), cipher->Decrypt(encrypted).ToHexString()) << c.name;
           ASSERT_EQ(OpenSSLCipher(evp, false, c.oracleKey(key), oracleIV, plain),
-                    cipher->Decrypt(std::span<const uint8_t>(plain)).ToHexString()) << c.name;
+                    cipher->Decrypt(std::span<const uint8_t>(plain)).ToHexString())
+              << c.name;
         }
       }
     }
@@ -101,8 +106,8 @@ TEST(Cipher, StandardVectors) {
     const char *key, *iv, *plain, *cipherText;
   } cases[] = {
       // FIPS 197 appendix C
-      {CreateAES128, TCipherMode::ECB, "000102030405060708090a0b0c0d0e0f", "", "00112233445566778899aabbccddeeff",
-       "69c4e0d86a7b0430d8cdb78070b4c55a"},
+      {CreateAES128, TCipherMode::ECB, "000102030405060708090a0b0c0d0e0f", "",
+       "00112233445566778899aabbccddeeff", "69c4e0d86a7b0430d8cdb78070b4c55a"},
       {CreateAES192, TCipherMode::ECB, "000102030405060708090a0b0c0d0e0f1011121314151617", "",
        "00112233445566778899aabbccddeeff", "dda97ca4864cdfe06eaf70a0ec0d7191"},
       {CreateAES256, TCipherMode::ECB, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "",
@@ -146,8 +151,9 @@ TEST(Cipher, SizesOfTheFiveCiphers) {
     int blockSize, keySize;
     std::vector<int32_t> legalKeys;
   } cases[] = {
-      {CreateAES128, 128, 128, {128}}, {CreateAES192, 128, 192, {192}},     {CreateAES256, 128, 256, {256}},
-      {CreateDES, 64, 64, {64}},       {CreateTripleDES, 64, 192, {128, 192}},
+      {CreateAES128, 128, 128, {128}},        {CreateAES192, 128, 192, {192}},
+      {CreateAES256, 128, 256, {256}},        {CreateDES, 64, 64, {64}},
+      {CreateTripleDES, 64, 192, {128, 192}},
   };
   for (const auto& c : cases) {
     const auto cipher = c.create();
@@ -169,7 +175,8 @@ TEST(Cipher, KeyErrors) {
             MessageOf<EqevCryptographicException>([] { CreateTripleDES()->SetKey(TqevBuffer(int64_t{8})); }));
   EXPECT_EQ("Illegal key size: 7.",
             MessageOf<EqevCryptographicException>([] { CreateDES()->SetKey(TqevBuffer(int64_t{7})); }));
-  EXPECT_EQ("Illegal key size: 0.", MessageOf<EqevCryptographicException>([] { CreateAES128()->SetKey(TqevBuffer()); }));
+  EXPECT_EQ("Illegal key size: 0.",
+            MessageOf<EqevCryptographicException>([] { CreateAES128()->SetKey(TqevBuffer()); }));
   // The key setter leaves KeySize alone: a 16-byte 3DES key keeps the 192-bit size.
   const auto des3 = CreateTripleDES();
   des3->SetKey(TqevBuffer(int64_t{16}));
@@ -227,12 +234,15 @@ TEST(Cipher, StreamForms) {
   const auto aes = CreateAES128();
   std::istringstream partial(std::string(17, 'x'));
   std::ostringstream out;
-  EXPECT_EQ("Illegal cipher text.", MessageOf<EqevCryptographicException>([&] { aes->Decrypt(&partial, &out); }));
+  EXPECT_EQ("Illegal cipher text.",
+            MessageOf<EqevCryptographicException>([&] { aes->Decrypt(&partial, &out); }));
   EXPECT_EQ("", out.str());
-  EXPECT_EQ("Specified argument cannot be nil: inputStream",
-            MessageOf<EQEVArgumentNullException>([&] { aes->Encrypt(static_cast<std::istream*>(nullptr), &out); }));
-  EXPECT_EQ("Specified argument cannot be nil: outputStream",
-            MessageOf<EQEVArgumentNullException>([&] { aes->Decrypt(&partial, static_cast<std::ostream*>(nullptr)); }));
+  EXPECT_EQ("Specified argument cannot be nil: inputStream", MessageOf<EQEVArgumentNullException>([&] {
+              aes->Encrypt(static_cast<std::istream*>(nullptr), &out);
+            }));
+  EXPECT_EQ("Specified argument cannot be nil: outputStream", MessageOf<EQEVArgumentNullException>([&] {
+              aes->Decrypt(&partial, static_cast<std::ostream*>(nullptr));
+            }));
 }
 
 TEST(Cipher, DesIgnoresTheParityBitsOfTheKey) {

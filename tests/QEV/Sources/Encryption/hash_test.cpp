@@ -90,11 +90,13 @@ TEST(Hash, StreamPastOneMebibyteAndFromTheMiddle) {
     EXPECT_EQ(h.oracle(data), h.create()->ComputeHash(&whole).ToHexString()) << h.name;
     std::istringstream middle(bytes);
     middle.seekg(1000);
-    EXPECT_EQ(h.oracle(std::span<const uint8_t>(data).subspan(1000)), h.create()->ComputeHash(&middle).ToHexString())
+    EXPECT_EQ(h.oracle(std::span<const uint8_t>(data).subspan(1000)),
+              h.create()->ComputeHash(&middle).ToHexString())
         << h.name;
   }
-  EXPECT_EQ("Specified argument cannot be nil: inputStream",
-            MessageOf<EQEVArgumentNullException>([] { CreateMD5()->ComputeHash(static_cast<std::istream*>(nullptr)); }));
+  EXPECT_EQ("Specified argument cannot be nil: inputStream", MessageOf<EQEVArgumentNullException>([] {
+              CreateMD5()->ComputeHash(static_cast<std::istream*>(nullptr));
+            }));
 }
 
 TEST(Hash, OfFile) {
@@ -115,20 +117,29 @@ TEST(Hash, StandardVectors) {
   } cases[] = {
       // FIPS 180-4 (the NIST examples)
       {CreateSHA512, "",
-       "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877EEC2F63B931BD47417A81A538327AF927DA3E"},
+       "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877EEC2F63B93"
+       "1BD47417A81A538327AF927DA3E"},
       {CreateSHA512, "abc",
-       "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F"},
-      {CreateSHA512, "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
-       "8E959B75DAE313DA8CF4F72814FC143F8F7779C6EB9F7FA17299AEADB6889018501D289E4900F7E4331B99DEC4B5433AC7D329EEB6DD26545E96E55B874BE909"},
+       "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A2192992A274FC1A836BA3C23A3FEEBBD454D4"
+       "423643CE80E2A9AC94FA54CA49F"},
+      {CreateSHA512,
+       "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopq"
+       "rstnopqrstu",
+       "8E959B75DAE313DA8CF4F72814FC143F8F7779C6EB9F7FA17299AEADB6889018501D289E4900F7E4331B99DEC4B5433AC7D32"
+       "9EEB6DD26545E96E55B874BE909"},
       {CreateSHA512, million,
-       "E718483D0CE769644E2E42C7BC15B4638E1F98B13B2044285632A803AFA973EBDE0FF244877EA60A4CB0432CE577C31BEB009C5C2C49AA2E4EADB217AD8CC09B"},
+       "E718483D0CE769644E2E42C7BC15B4638E1F98B13B2044285632A803AFA973EBDE0FF244877EA60A4CB0432CE577C31BEB009"
+       "C5C2C49AA2E4EADB217AD8CC09B"},
       // FIPS 202
       {CreateSHA3_512, "",
-       "A69F73CCA23A9AC5C8B567DC185A756E97C982164FE25859E0D1DCC1475C80A615B2123AF1F5F94C11E3E9402C3AC558F500199D95B6D3E301758586281DCD26"},
+       "A69F73CCA23A9AC5C8B567DC185A756E97C982164FE25859E0D1DCC1475C80A615B2123AF1F5F94C11E3E9402C3AC558F5001"
+       "99D95B6D3E301758586281DCD26"},
       {CreateSHA3_512, "abc",
-       "B751850B1A57168A5693CD924B6B096E08F621827444F70D884F5D0240D2712E10E116E9192AF3C91A7EC57647E3934057340B4CF408D5A56592F8274EEC53F0"},
+       "B751850B1A57168A5693CD924B6B096E08F621827444F70D884F5D0240D2712E10E116E9192AF3C91A7EC57647E3934057340"
+       "B4CF408D5A56592F8274EEC53F0"},
       {CreateSHA3_512, million,
-       "3C3A876DA14034AB60627C077BB98F7E120A2A5370212DFFB3385A18D4F38859ED311D0A9D5141CE9CC5C66EE689B266A8AA18ACE8282A0E0DB596C90B0A7B87"},
+       "3C3A876DA14034AB60627C077BB98F7E120A2A5370212DFFB3385A18D4F38859ED311D0A9D5141CE9CC5C66EE689B266A8AA1"
+       "8ACE8282A0E0DB596C90B0A7B87"},
       // RFC 1321
       {CreateMD5, "", "D41D8CD98F00B204E9800998ECF8427E"},
       {CreateMD5, "a", "0CC175B9C0F1B6A831C399E269772661"},
@@ -142,7 +153,8 @@ TEST(Hash, StandardVectors) {
       {CreateCRC32, "123456789", "CBF43926"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.digest, c.create()->ComputeHash(RawByteString(c.input)).ToHexString()) << c.input.substr(0, 20);
+    EXPECT_EQ(c.digest, c.create()->ComputeHash(RawByteString(c.input)).ToHexString())
+        << c.input.substr(0, 20);
 }
 
 TEST(Hash, WhichBytesEachOverloadHashes) {
@@ -154,11 +166,17 @@ TEST(Hash, WhichBytesEachOverloadHashes) {
   EXPECT_NE(utf16, md5->ComputeHash(RawByteString("abc")).ToHexString());
 
   const std::vector<uint8_t> data = {'x', 'a', 'b', 'c', 'y'};
-  EXPECT_EQ("900150983CD24FB0D6963F7D28E17F72", md5->ComputeHash(std::span<const uint8_t>(data), 1, 3).ToHexString());
+  EXPECT_EQ("900150983CD24FB0D6963F7D28E17F72",
+            md5->ComputeHash(std::span<const uint8_t>(data), 1, 3).ToHexString());
   EXPECT_EQ("900150983CD24FB0D6963F7D28E17F72", md5->ComputeHash(data.data() + 1, 3).ToHexString());
   EXPECT_EQ("Specified argument was out of the range of valid values: count",
             MessageOf<platform::rtl::EArgumentOutOfRangeException>(
                 [&] { md5->ComputeHash(std::span<const uint8_t>(data), 1, 5); }));
+  EXPECT_EQ("Specified argument cannot be nil: buffer", MessageOf<EQEVArgumentNullException>([&] {
+              md5->ComputeHash(static_cast<const void*>(nullptr), 3);
+            }));
+  EXPECT_EQ("D41D8CD98F00B204E9800998ECF8427E",
+            md5->ComputeHash(static_cast<const void*>(nullptr), 0).ToHexString());
 }
 
 TEST(Hash, RepeatedDigestsOnOneObject) {
@@ -184,7 +202,8 @@ TEST(Hash, SpongeGuards) {
   sponge.Init(TSHA3_Algo::SHA3_512);
   uint8_t digest[64];
   sponge.FinalHash(digest);
-  EXPECT_EQ("Too late for additional input", MessageOf<EqevCryptographicException>([&] { sponge.Update("a", 1); }));
+  EXPECT_EQ("Too late for additional input",
+            MessageOf<EqevCryptographicException>([&] { sponge.Update("a", 1); }));
 }
 
 TEST(Hash, SpongeShortcutsAndOtherAlgorithms) {
@@ -193,8 +212,10 @@ TEST(Hash, SpongeShortcutsAndOtherAlgorithms) {
     const EVP_MD* md;
     int bytes;
   } cases[] = {
-      {TSHA3_Algo::SHA3_224, EVP_sha3_224(), 28}, {TSHA3_Algo::SHA3_256, EVP_sha3_256(), 32},
-      {TSHA3_Algo::SHA3_384, EVP_sha3_384(), 48}, {TSHA3_Algo::SHA3_512, EVP_sha3_512(), 64},
+      {TSHA3_Algo::SHA3_224, EVP_sha3_224(), 28},
+      {TSHA3_Algo::SHA3_256, EVP_sha3_256(), 32},
+      {TSHA3_Algo::SHA3_384, EVP_sha3_384(), 48},
+      {TSHA3_Algo::SHA3_512, EVP_sha3_512(), 64},
   };
   const std::vector<uint8_t> data = Pattern(500);
   for (const auto& c : cases) {
@@ -227,7 +248,8 @@ TEST(Hash, SpongeShortcutsAndOtherAlgorithms) {
 TEST(Hash, RequestSignatureOfThePublishedSamples) {
   const char* fromEnvironment = std::getenv("TLY_SHARED_DIR");
   const std::string shared = fromEnvironment ? fromEnvironment : TLY_SHARED_DIR_FALLBACK;
-  if (!std::ifstream(shared + "/nav/api-samples/queryTaxpayer.xml")) GTEST_SKIP() << "no samples in " << shared;
+  if (!std::ifstream(shared + "/nav/api-samples/queryTaxpayer.xml"))
+    GTEST_SKIP() << "no samples in " << shared;
   for (const char* sample : {"queryTaxpayer.xml", "tokenExchange.xml", "queryTransactionStatus.xml"}) {
     std::ifstream file(std::string(shared) + "/nav/api-samples/" + sample);
     ASSERT_TRUE(file) << sample;

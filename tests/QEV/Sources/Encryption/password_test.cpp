@@ -8,8 +8,9 @@ using testing_helpers::MessageOf;
 
 namespace {
 
-constexpr TqevAlgorithm AllAlgorithms[] = {TqevAlgorithm::agDES, TqevAlgorithm::agTripleDES, TqevAlgorithm::agAES128,
-                                           TqevAlgorithm::agAES192, TqevAlgorithm::agAES256};
+constexpr TqevAlgorithm AllAlgorithms[] = {TqevAlgorithm::agDES, TqevAlgorithm::agTripleDES,
+                                           TqevAlgorithm::agAES128, TqevAlgorithm::agAES192,
+                                           TqevAlgorithm::agAES256};
 
 // Sets a test key for the life of one test and forgets it afterwards.
 class Password : public testing::Test {
@@ -29,8 +30,9 @@ TEST_F(Password, RoundTripForEveryAlgorithm) {
       EXPECT_EQ(text, TqevPassword::DecodePassword(a, TqevPassword::EncodePassword(a, text)))
           << TqevPassword::AlgorithmStr(a);
   // A character the ANSI code page lacks comes back as its substitute.
-  EXPECT_EQ("a?b", TqevPassword::DecodePassword(TqevAlgorithm::agAES128,
-                                                TqevPassword::EncodePassword(TqevAlgorithm::agAES128, "a☃b")));
+  EXPECT_EQ("a?b",
+            TqevPassword::DecodePassword(TqevAlgorithm::agAES128,
+                                         TqevPassword::EncodePassword(TqevAlgorithm::agAES128, "a☃b")));
 }
 
 TEST_F(Password, LengthsOfTheHexText) {
@@ -68,7 +70,8 @@ TEST_F(Password, IllegalCipherTexts) {
   for (const std::string& bad : {encoded.substr(0, 31), std::string("11")})
     EXPECT_EQ("Illegal cipher text.", MessageOf<EqevCryptographicException>([&] {
                 TqevPassword::DecodePassword(TqevAlgorithm::agAES128, bad);
-              })) << bad;
+              }))
+        << bad;
 }
 
 TEST_F(Password, TripleDesUsesKeyBytes0To23) {
@@ -88,8 +91,8 @@ TEST(PasswordKey, UnsetOrWrongKeyIsAnError) {
     EXPECT_EQ("The cipher key of the installation is not set.",
               MessageOf<EqevCryptographicException>([&] { TqevPassword::DecodePassword(a, "00"); }));
   }
-  EXPECT_EQ("Illegal key size: 16.",
-            MessageOf<EqevCryptographicException>([] { TqevPassword::SetCipherKey(TqevBuffer(int64_t{16})); }));
+  EXPECT_EQ("Illegal key size: 16.", MessageOf<EqevCryptographicException>(
+                                         [] { TqevPassword::SetCipherKey(TqevBuffer(int64_t{16})); }));
   EXPECT_FALSE(TqevPassword::HasCipherKey());
 }
 
@@ -100,7 +103,10 @@ TEST(PasswordNames, AlgorithmStrings) {
   const struct {
     TqevAlgorithm algorithm;
     int keySize;
-  } sizes[] = {{TqevAlgorithm::agDES, 64},      {TqevAlgorithm::agTripleDES, 192}, {TqevAlgorithm::agAES128, 128},
-               {TqevAlgorithm::agAES192, 192}, {TqevAlgorithm::agAES256, 256}};
+  } sizes[] = {{TqevAlgorithm::agDES, 64},
+               {TqevAlgorithm::agTripleDES, 192},
+               {TqevAlgorithm::agAES128, 128},
+               {TqevAlgorithm::agAES192, 192},
+               {TqevAlgorithm::agAES256, 256}};
   for (const auto& s : sizes) EXPECT_EQ(s.keySize, CreateAlgorithm(s.algorithm)->KeySize());
 }
