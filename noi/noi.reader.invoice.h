@@ -326,7 +326,7 @@ private:
 
 #undef NOI_INVOICE_PROPERTY
 
-// Describes the unit's types (and the wire enumerations they use) to the type registry. The
-// serialized members are registered as fields under their document names; the members that are
-// never serialized only as properties. Safe to call more than once.
+// Describes the unit's types (and the wire enumerations they use) to the type registry: fields with
+// their document names (ElementAttribute) or NonSerialized, and the properties. Safe to call more
+// than once.
 void RegisterReaderInvoiceTypes();

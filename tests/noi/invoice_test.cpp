@@ -9,6 +9,8 @@
 #include "noi.reader.invoice.h"
 #include "platform.rtl.exceptions.h"
 #include "platform.rtti.registry.h"
+#include "qev.serialization.attr.h"
+#include "qev.serialization.helper.h"
 
 using namespace platform::rtti;
 using platform::types::NoDateValue;
@@ -482,16 +484,31 @@ struct TMember {
   std::string Initial;  // the field's value text after construction
 };
 
+// The declared fields a document holds, under their document names.
+std::vector<std::pair<std::string, const TRttiField*>> DocumentFields(const TRttiType* type) {
+  std::vector<std::pair<std::string, const TRttiField*>> fields;
+  for (const auto& f : type->GetDeclaredFields()) {
+    if (FindAttribute<NonSerialized>(f->GetAttributes())) continue;
+    const auto* element = FindAttribute<ElementAttribute>(f->GetAttributes());
+    fields.emplace_back(element ? element->ElementName() : f->Name(), f.get());
+  }
+  return fields;
+}
+
+const TRttiField* DocumentField(const TRttiType* type, const std::string& name) {
+  for (const auto& [documentName, field] : DocumentFields(type)) {
+    if (documentName == name) return field;
+  }
+  return nullptr;
+}
+
 void ExpectFields(const TRttiType* type, const TObject& object, const std::vector<TMember>& members) {
-  std::vector<std::string> names;
-  for (const auto& f : type->GetDeclaredFields()) names.push_back(f->Name());
-  std::vector<std::string> expected;
-  for (const TMember& m : members) expected.push_back(m.Name);
-  EXPECT_EQ(names, expected) << type->Name();
-  for (const TMember& m : members) {
-    const TRttiField* field = type->GetField(m.Name);
-    ASSERT_NE(field, nullptr) << m.Name;
-    EXPECT_EQ(field->GetValue(&object).ToString(), m.Initial) << type->Name() << "." << m.Name;
+  const auto fields = DocumentFields(type);
+  ASSERT_EQ(fields.size(), members.size()) << type->Name();
+  for (size_t i = 0; i < members.size(); ++i) {
+    EXPECT_EQ(fields[i].first, members[i].Name) << type->Name();
+    EXPECT_EQ(fields[i].second->GetValue(&object).ToString(), members[i].Initial)
+        << type->Name() << "." << members[i].Name;
   }
 }
 
@@ -578,10 +595,10 @@ TEST_F(InvoiceTest, RegisteredFieldsCarryTheDocumentNamesAndInitialValues) {
 TEST_F(InvoiceTest, MembersAreWrittenAndReadThroughTheRegistry) {
   const TRttiType* type = TypeOf<TImportInvoice>();
   TImportInvoice invoice;
-  type->GetField("InvoiceNumber")->SetValue(&invoice, TValue::From<std::string>("SZ-2024/17"));
-  type->GetField("NOIVersion")->SetValue(&invoice, TValue::From(nv3));
-  type->GetField("InvoiceGrossAmountHUF")->SetValue(&invoice, TValue::From(Amount("12345.6789")));
-  type->GetField("PaymentDate")->SetValue(&invoice, TValue::From(TDate(45000)));
+  DocumentField(type, "InvoiceNumber")->SetValue(&invoice, TValue::From<std::string>("SZ-2024/17"));
+  DocumentField(type, "NOIVersion")->SetValue(&invoice, TValue::From(nv3));
+  DocumentField(type, "InvoiceGrossAmountHUF")->SetValue(&invoice, TValue::From(Amount("12345.6789")));
+  DocumentField(type, "PaymentDate")->SetValue(&invoice, TValue::From(TDate(45000)));
   EXPECT_EQ(invoice.InvoiceNumber(), "SZ-2024/17");
   EXPECT_EQ(invoice.NOVersion(), nv3);
   EXPECT_EQ(invoice.InvoiceGrossAmountHUF(), Amount("12345.6789"));
@@ -593,12 +610,17 @@ TEST_F(InvoiceTest, MembersAreWrittenAndReadThroughTheRegistry) {
   EXPECT_EQ(type->GetProperty("RoundDigit")->GetValue(&invoice).AsType<uint8_t>(), 2);
   EXPECT_FALSE(type->GetProperty("RoundDigit")->IsWritable());
 
-  // Members that are never written to a document have no field.
-  for (const char* name : {"RoundDigit", "GrossAccountNumber", "GroupLines"}) EXPECT_EQ(type->GetField(name), nullptr);
+  // Members that are never written to a document carry NonSerialized.
+  for (const char* name : {"FRoundDigit", "FGrossAccountNumber"}) {
+    ASSERT_NE(type->GetField(name), nullptr) << name;
+    EXPECT_NE(FindAttribute<NonSerialized>(type->GetField(name)->GetAttributes()), nullptr) << name;
+  }
   const TRttiType* lineType = TypeOf<TImportInvoiceLine>();
   for (const char* name : {"LineNetAccountNumber", "LineVatAccountNumberPayable", "LineVatAccountNumberReclaimable",
                            "LineVatAccountNumberReverse"}) {
-    EXPECT_EQ(lineType->GetField(name), nullptr) << name;
+    const TRttiField* field = lineType->GetField(std::string("F") + name);
+    ASSERT_NE(field, nullptr) << name;
+    EXPECT_NE(FindAttribute<NonSerialized>(field->GetAttributes()), nullptr) << name;
     ASSERT_NE(lineType->GetProperty(name), nullptr) << name;
   }
 
@@ -613,7 +635,8 @@ TEST_F(InvoiceTest, MembersAreWrittenAndReadThroughTheRegistry) {
   // The exemption property computes the case; the field does not.
   lineType->GetProperty("VatExemption")->SetValue(line, TValue::From<std::string>("KBAET"));
   EXPECT_EQ(line->VatExemption_Case(), veKBAET);
-  lineType->GetField("VatExemption")->SetValue(line, TValue::From<std::string>("AAM"));
+  DocumentField(TypeOf<TCustomImportInvoiceLine>(), "VatExemption")
+      ->SetValue(line, TValue::From<std::string>("AAM"));
   EXPECT_EQ(line->VatExemption_Case(), veKBAET);
   lineType->GetField("FMarginSchemeIndicator")->SetValue(line, TValue::From(miArtWork));
   EXPECT_EQ(lineType->GetProperty("MarginSchemeIndicator")->GetValue(line).AsType<TMarginSchemeIndicator>(),
@@ -621,7 +644,7 @@ TEST_F(InvoiceTest, MembersAreWrittenAndReadThroughTheRegistry) {
 
   // The line list takes new lines through its "Add" as the serializer does.
   const TValue made = lineType->GetMethod("Create")->Invoke(nullptr, {});
-  const TValue list = type->GetField("Lines")->GetValue(&invoice);
+  const TValue list = DocumentField(type, "Lines")->GetValue(&invoice);
   const TValue args[] = {made};
   list.TypeInfo()->GetMethod("Add")->Invoke(list.AsObject(), args);
   EXPECT_EQ(invoice.Lines()->Count(), 2);
