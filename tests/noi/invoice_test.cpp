@@ -652,3 +652,100 @@ TEST_F(InvoiceTest, MembersAreWrittenAndReadThroughTheRegistry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A purchase invoice in euros with both partners, three lines and accounts on every line.
+void FillSample(TImportInvoice& invoice) {
+  invoice.SetNOVersion(nv3);
+  invoice.SetDirection(idInBound);
+  invoice.SetInvoiceNumber("SZ-2024/17");
+  invoice.SetInvoiceIssueDate(TDate(45366));
+  invoice.SetInsDate(TDateTime(45367.5));
+  invoice.SetCurrencyCode("EUR");
+  invoice.SetExchangeRate(Amount("391.2345"));
+  invoice.SetPaymentMethod(pmTransfer);
+  invoice.SetInvoiceNetAmount(Amount("110.0003"));
+  invoice.SetInvoiceNetAmountHUF(Amount("43035.9124"));
+  invoice.SetGrossAccountNumber("454");
+  invoice.Supplier()->SetName("Példa Kft.");
+  invoice.Supplier()->SetEUTaxNumber("HU12345678");
+  invoice.Customer()->SetCity("Győr");
+  TImportInvoiceLine* a = AddLine(invoice, 27, {"100.0001", "27", "127.0001", "39123.4539", "10563.3316", "49686.7855"});
+  a->SetLineDescription("Csavar \"M6\"");
+  a->SetVatExemption("AAM");
+  a->SetUnitOfMeasure(umOwn);
+  a->SetUnitOfMeasureStr("doboz");
+  a->SetQuantity(Amount("2.5"));
+  a->SetMarginSchemeIndicator(miArtWork);
+  TImportInvoiceLine* b = AddLine(invoice, 5, {"10", "0.5", "10.5", "3912.345", "195.6173", "4107.9623"});
+  b->SetAdvanceIndicator(true);
+  b->SetVatOutOfScope("EUE");
+  AddLine(invoice, 27, {"0.0002", "0", "0.0002", "0.0782", "0", "0.0782"});
+  for (TImportInvoiceLine* line : *invoice.Lines()) line->SetLineNetAccountNumber("511");
+}
+
+std::vector<std::string> GroupSummary(TImportInvoice& invoice, TLineGroupCodes codes) {
+  invoice.CreateGroupLines(codes);
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < invoice.GroupLines()->Keys().size(); ++i) {
+    const TCustomImportInvoiceLine* g = invoice.GroupLines()->Values()[i];
+    rows.push_back(invoice.GroupLines()->Keys()[i] + " " + g->LineDescription() + " " +
+                   g->LineNetAmount().ToString() + " " + g->LineGrossAmountHUF().ToString());
+  }
+  return rows;
+}
+
+TEST_F(InvoiceTest, JsonRoundTripKeepsEveryDocumentMember) {
+  TImportInvoice original;
+  FillSample(original);
+  const std::string json = JSonSerialize(&original, true, false);
+
+  // The document keys of the model; never the accounts, the round digit or the group lines.
+  for (const char* key : {"\"InvoiceNumber\"", "\"NOIVersion\"", "\"Customer\"", "\"Supplier\"", "\"Lines\"",
+                          "\"LineDescription\"", "\"VatExemption_Case\"", "\"FMarginSchemeIndicator\"",
+                          "\"UnitOfMeasureStr\"", "\"EUTaxNumber\"", "\"InvoiceNetAmountHUF\""}) {
+    EXPECT_NE(json.find(key), std::string::npos) << key;
+  }
+  for (const char* key : {"AccountNumber", "RoundDigit", "GroupLines", "\"FLineDescription\"", "\"NOVersion\""}) {
+    EXPECT_EQ(json.find(key), std::string::npos) << key;
+  }
+
+  TImportInvoice copy;
+  JSonDeserialize(&copy, json);
+  EXPECT_EQ(JSonSerialize(&copy, true, false), json);
+  EXPECT_EQ(copy.InvoiceNumber(), "SZ-2024/17");
+  EXPECT_EQ(copy.NOVersion(), nv3);
+  EXPECT_EQ(copy.Direction(), idInBound);
+  EXPECT_EQ(copy.InvoiceIssueDate().Value, 45366.0);
+  EXPECT_EQ(copy.InvoiceDeliveryDate().Value, NoDateValue);
+  EXPECT_EQ(copy.ExchangeRate(), Amount("391.2345"));
+  EXPECT_EQ(copy.InvoiceNetAmountHUF(), Amount("43035.9124"));
+  EXPECT_EQ(copy.Supplier()->Name(), "Példa Kft.");
+  EXPECT_EQ(copy.Customer()->City(), "Győr");
+  ASSERT_EQ(copy.Lines()->Count(), 3);
+  const TImportInvoiceLine& a = *(*copy.Lines())[0];
+  EXPECT_EQ(a.LineDescription(), "Csavar \"M6\"");
+  EXPECT_EQ(a.VatExemption_Case(), veAAM);
+  EXPECT_EQ(a.UnitOfMeasureStr(), "doboz");
+  EXPECT_EQ(a.Quantity(), Amount("2.5"));
+  EXPECT_EQ(a.MarginSchemeIndicator(), miArtWork);
+  EXPECT_EQ(a.LineGrossAmountHUF(), Amount("49686.7855"));
+  EXPECT_EQ((*copy.Lines())[1]->VatOutofScope_Case(), vosEUE);
+
+  // Not in the document: the round digit, the partner account and the line accounts.
+  EXPECT_EQ(copy.RoundDigit(), 0);
+  EXPECT_TRUE(copy.GrossAccountNumber().IsNull());
+  EXPECT_TRUE(a.LineNetAccountNumber().IsNull());
+
+  // Once attached, the read invoice groups as the original did over the members it carries.
+  copy.AttachLines();
+  TLineGroupCodes codes = AllLineGroupCodes();
+  codes.Exclude(gcAccountNumbers);
+  const auto groups = GroupSummary(copy, codes);
+  EXPECT_EQ(groups, GroupSummary(original, codes));
+  EXPECT_EQ(groups.size(), 3u);
+  EXPECT_EQ(copy.GetAfaTipus(), original.GetAfaTipus());
+}
+
+}  // namespace
