@@ -31,7 +31,8 @@ std::string WithTrailingDelimiter(const std::string& AFolder) {
 
 // The last newer entry wins, unless a newer entry marked required comes first. A malformed
 // version or "required" ends the walk by raising, with the result as far as it got.
-void WalkManifest(const platform::xml::Document& ADocument, const std::string& AAppVersion, CheckResult& AResult) {
+void WalkManifest(const platform::xml::Document& ADocument, const std::string& AAppVersion,
+                  CheckResult& AResult) {
   for (const platform::xml::Node& child : ADocument.Root().ChildElements()) {
     TqevVersion version;
     version.Parse(child.Attribute("version"));
@@ -48,22 +49,25 @@ void WalkManifest(const platform::xml::Document& ADocument, const std::string& A
 TqevWEBUpdate2::TqevWEBUpdate2() : FSelf(std::make_shared<TqevWEBUpdate2*>(this)) {}
 
 // A check still running ends on its own; its end step finds the component gone and reports nothing.
-TqevWEBUpdate2::~TqevWEBUpdate2() { *FSelf = nullptr; }
+TqevWEBUpdate2::~TqevWEBUpdate2() {
+  *FSelf = nullptr;
+}
 
 std::string TqevWEBUpdate2::UpdateUrl(const std::string& ARelativeName) const {
   return FUpdateServer + "/" + FUpdatePath + "/" + ARelativeName;
 }
 
 void TqevWEBUpdate2::CheckNewVersion(const std::string& AAppVersion) {
-  auto settings = std::make_shared<const CheckSettings>(CheckSettings{
-      UpdateUrl(FUpdateConfig), FUserName, FPassword, WithTrailingDelimiter(FAppDataDir) + FUpdateConfig, AAppVersion});
+  auto settings = std::make_shared<const CheckSettings>(
+      CheckSettings{UpdateUrl(FUpdateConfig), FUserName, FPassword,
+                    WithTrailingDelimiter(FAppDataDir) + FUpdateConfig, AAppVersion});
   auto result = std::make_shared<CheckResult>();
   std::shared_ptr<TqevWEBUpdate2*> self = FSelf;
 
   FTask = CreateTaskManager(1);
-  FTask
-      ->OnBegin([result](std::shared_ptr<IqevTaskManager>) { *result = CheckResult(); })
-      ->OnEnd([result, self](std::shared_ptr<IqevTaskManager> AManager, const platform::rtl::EAggregateException*) {
+  FTask->OnBegin([result](std::shared_ptr<IqevTaskManager>) { *result = CheckResult(); })
+      ->OnEnd([result, self](std::shared_ptr<IqevTaskManager> AManager,
+                             const platform::rtl::EAggregateException*) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         TqevWEBUpdate2* component = *self;
         if (!component) return;
@@ -74,7 +78,8 @@ void TqevWEBUpdate2::CheckNewVersion(const std::string& AAppVersion) {
             component->FOnEndCheckVersion(component, result->Found, result->FilePath, result->Description);
         });
       })
-      ->Start([settings, result](std::shared_ptr<IqevTaskManager>, std::shared_ptr<platform::threading::Task>, int) {
+      ->Start([settings, result](std::shared_ptr<IqevTaskManager>, std::shared_ptr<platform::threading::Task>,
+                                 int) {
         TqevInet inet;
         inet.DownloadFile(settings->ManifestUrl, settings->UserName, false, settings->LocalFileName,
                           settings->Password);
@@ -83,7 +88,8 @@ void TqevWEBUpdate2::CheckNewVersion(const std::string& AAppVersion) {
       });
 }
 
-bool TqevWEBUpdate2::DownloadFile(const std::string& ARelativeUpdateFileName, const std::string& ALocalFileName) {
+bool TqevWEBUpdate2::DownloadFile(const std::string& ARelativeUpdateFileName,
+                                  const std::string& ALocalFileName) {
   TqevInet inet;
   inet.SetReadSizes(true);
   inet.SetOnDownload(FOnDownload);

@@ -9,8 +9,8 @@
 class IqevTaskManager;
 class TqevWEBUpdate2;
 
-using TqevEndCheckVersionEvent = std::function<void(TqevWEBUpdate2* Sender, bool AExists,
-                                                    const std::string& AWebFilePath, const std::string& ADescription)>;
+using TqevEndCheckVersionEvent = std::function<void(
+    TqevWEBUpdate2* Sender, bool AExists, const std::string& AWebFilePath, const std::string& ADescription)>;
 
 // Checks the update manifest of an update server in the background and downloads update files.
 // Nothing is kept between calls: each check and each download uses a new downloader.

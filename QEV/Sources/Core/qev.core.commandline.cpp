@@ -22,14 +22,19 @@ namespace {
 
 constexpr char CRLF[] = "\r\n";
 
-[[noreturn]] void Fail(std::string AMessage) { throw EqevCommandLineParserException(std::move(AMessage)); }
+[[noreturn]] void Fail(std::string AMessage) {
+  throw EqevCommandLineParserException(std::move(AMessage));
+}
 
 // Characters, not bytes: descriptions and names may hold accented letters.
 int TextLength(const std::string& AText) {
-  return static_cast<int>(std::count_if(AText.begin(), AText.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  return static_cast<int>(
+      std::count_if(AText.begin(), AText.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-bool IsBoolean(const TRttiType* AType) { return AType && AType->CppType() == typeid(bool); }
+bool IsBoolean(const TRttiType* AType) {
+  return AType && AType->CppType() == typeid(bool);
+}
 
 // The argument's text as a value of the property's type. An unknown identifier of an enumeration
 // (Boolean included) keeps the property's current value, so a switch's setter still runs for
@@ -59,7 +64,8 @@ std::string DisplayName(const TqevCommandLineData& AItem) {
   if (AItem.FShortName.empty()) return AItem.FName;
   size_t at = AItem.FName.find(AItem.FShortName);
   if (at == std::string::npos) return AItem.FName + ", " + AItem.FShortName;
-  return AItem.FName.substr(0, at) + "(" + AItem.FShortName + ")" + AItem.FName.substr(at + AItem.FShortName.size());
+  return AItem.FName.substr(0, at) + "(" + AItem.FShortName + ")" +
+         AItem.FName.substr(at + AItem.FShortName.size());
 }
 
 }  // namespace
@@ -98,7 +104,9 @@ void TqevCommandLineData::SetValue(TObject* AInstance, const std::string& AValue
 
 // ---- TqevCommandLineParser ----------------------------------------------------------------------
 
-bool TqevCommandLineParser::Parse(TObject* AInstance) { return Parse(AInstance, CommandLineArguments()); }
+bool TqevCommandLineParser::Parse(TObject* AInstance) {
+  return Parse(AInstance, CommandLineArguments());
+}
 
 bool TqevCommandLineParser::Parse(TObject* AInstance, const std::vector<std::string>& AArguments) {
   ClearCache();
@@ -140,7 +148,8 @@ void TqevCommandLineParser::BuildDefinitions() {
     for (const auto& other : FCommandLineDataList) {
       if (!item->FShortName.empty() && SameText(item->FShortName, other->FShortName))
         Fail(Format("Short name \"%s\" must be unique!", {item->FShortName}));
-      if (SameText(item->FName, other->FName)) Fail(Format("Short name \"%s\" must be unique!", {item->FName}));
+      if (SameText(item->FName, other->FName))
+        Fail(Format("Short name \"%s\" must be unique!", {item->FName}));
     }
     int width = TextLength(item->FName);
     width += item->FName.find(item->FShortName) != std::string::npos ? 2 : TextLength(item->FShortName) + 2;
@@ -161,7 +170,8 @@ std::unique_ptr<TqevCommandLineData> TqevCommandLineParser::BuildItem(const TRtt
     else if (auto named = dynamic_cast<const CLPCustomNameAttribute*>(a))
       item->FName = named->FName;
     if (auto named = dynamic_cast<const CLPNameAttribute*>(a)) item->FShortName = named->FShortName;
-    if (auto description = dynamic_cast<const CLPDescriptionAttribute*>(a)) item->FDescription = description->FDescription;
+    if (auto description = dynamic_cast<const CLPDescriptionAttribute*>(a))
+      item->FDescription = description->FDescription;
     if (auto aSwitch = dynamic_cast<const CLPSwitchAttribute*>(a)) {
       item->FCommandLineAttribute = caSwitch;
       item->FCaption = aSwitch->FCaption;
@@ -235,13 +245,16 @@ const std::vector<TqevCommandLineData*>& TqevCommandLineParser::Positionals() {
     for (const auto& item : FCommandLineDataList)
       if (item->FCommandLineAttribute == caPositional) FPositionals.push_back(item.get());
     std::stable_sort(FPositionals.begin(), FPositionals.end(),
-                     [](const TqevCommandLineData* a, const TqevCommandLineData* b) { return a->FPosition < b->FPosition; });
+                     [](const TqevCommandLineData* a, const TqevCommandLineData* b) {
+                       return a->FPosition < b->FPosition;
+                     });
     FPositionalsBuilt = true;
   }
   return FPositionals;
 }
 
-std::string TqevCommandLineParser::ItemLine(const std::string& ABlanks, const TqevCommandLineData& AItem) const {
+std::string TqevCommandLineParser::ItemLine(const std::string& ABlanks,
+                                            const TqevCommandLineData& AItem) const {
   std::string name = DisplayName(AItem);
   name.append(std::max(0, FMaxNameLeng + 2 - TextLength(name)), ' ');
   return ABlanks + "-" + name + AItem.FDescription;
@@ -255,7 +268,8 @@ std::string TqevCommandLineParser::Help() {
   auto addOptionBlock = [&](const std::string& ACaption, const std::string& AOwner) {
     std::string lines;
     for (const auto& item : FCommandLineDataList)
-      if (item->FCommandLineAttribute == caOption && item->IsOwner(AOwner)) lines += CRLF + ItemLine(blanks, *item);
+      if (item->FCommandLineAttribute == caOption && item->IsOwner(AOwner))
+        lines += CRLF + ItemLine(blanks, *item);
     if (lines.empty()) return;
     if (!options.empty()) options += CRLF;
     options += exe + ":" + ACaption + " options are:" + lines;
@@ -278,7 +292,9 @@ std::string TqevCommandLineParser::Help() {
   return text;
 }
 
-std::shared_ptr<IqevCommandLineParser> CreateCommandLineParser() { return std::make_shared<TqevCommandLineParser>(); }
+std::shared_ptr<IqevCommandLineParser> CreateCommandLineParser() {
+  return std::make_shared<TqevCommandLineParser>();
+}
 
 std::vector<std::string> CommandLineArguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);

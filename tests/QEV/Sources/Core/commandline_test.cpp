@@ -33,7 +33,8 @@ public:
   std::string GetNavServerStr() const { return FServer; }
   void SetNavServerStr(std::string AValue) {
     for (const char* server : {"AUTO", "LIVE", "TEST"})
-      if (platform::text::SameText(AValue, server) || platform::text::SameText(AValue, std::string(1, server[0]))) {
+      if (platform::text::SameText(AValue, server) ||
+          platform::text::SameText(AValue, std::string(1, server[0]))) {
         FServer = server;
         return;
       }
@@ -80,15 +81,16 @@ void RegisterTypes() {
                   {Attr<CLPSwitchAttribute>("DEBUG", "debug mode", "D"),
                    Attr<CLPDescriptionAttribute>("Hibakeresési mód")})
         .Property("Release", NoGetter, &TOptions::SetRelease, mvPublished,
-                  {Attr<CLPSwitchAttribute>("RELEASE", "release mode", "R"), Attr<CLPDefaultSwitchAttribute>(),
-                   Attr<CLPDescriptionAttribute>("Általános mód")})
+                  {Attr<CLPSwitchAttribute>("RELEASE", "release mode", "R"),
+                   Attr<CLPDefaultSwitchAttribute>(), Attr<CLPDescriptionAttribute>("Általános mód")})
         .Property("NavServerStr", &TOptions::GetNavServerStr, &TOptions::SetNavServerStr, mvPublished,
                   {Attr<CLPNameAttribute>("SERVER", "SE"),
                    Attr<CLPDescriptionAttribute>("NAV szerver típusa ([T]EST, [L]IVE)"),
                    Attr<CLPOwnerSwitchAttribute>("DEBUG, RELEASE")})
-        .Property("InputFileName", &TOptions::GetInputFileName, &TOptions::SetInputFileName, mvPublished,
-                  {Attr<CLPNameAttribute>("LOAD", "LO"), Attr<CLPDescriptionAttribute>("Import állomány neve"),
-                   Attr<CLPOwnerSwitchAttribute>("DEBUG,RELEASE")});
+        .Property(
+            "InputFileName", &TOptions::GetInputFileName, &TOptions::SetInputFileName, mvPublished,
+            {Attr<CLPNameAttribute>("LOAD", "LO"), Attr<CLPDescriptionAttribute>("Import állomány neve"),
+             Attr<CLPOwnerSwitchAttribute>("DEBUG,RELEASE")});
 
     RegisterDefinition<1>("TSameShortName", {Attr<CLPNameAttribute>("ALPHA", "X")},
                           {Attr<CLPNameAttribute>("BETA", "x")});
@@ -112,7 +114,8 @@ protected:
   void SetUp() override { RegisterTypes(); }
 
   // The message of the parser's error, or nullopt when Parse succeeded (its result in parsed).
-  std::optional<std::string> ParseError(TObject* options, const std::vector<std::string>& args, bool* parsed = nullptr) {
+  std::optional<std::string> ParseError(TObject* options, const std::vector<std::string>& args,
+                                        bool* parsed = nullptr) {
     try {
       bool result = parser->Parse(options, args);
       if (parsed) *parsed = result;
@@ -156,8 +159,18 @@ TEST_F(CommandLineTest, CommandLinesGiveTheObjectOrTheMessage) {
       {{"/FOO"}, false, cmRelease, "AUTO", "", "Unknown parameter \"FOO\" !"},
       {{"FOO"}, false, cmRelease, "AUTO", "", "Unknown parameter \"FOO\" !"},
       {{":x"}, false, cmRelease, "AUTO", "", "Unkown param in position 0 !"},
-      {{"/DEBUG", "/RELEASE"}, false, cmDebug, "AUTO", "", "RELEASE switch error. Active switch DEBUG already defined!"},
-      {{"/R", "/h"}, false, cmRelease, "AUTO", "", "HELP switch error. Active switch RELEASE already defined!"},
+      {{"/DEBUG", "/RELEASE"},
+       false,
+       cmDebug,
+       "AUTO",
+       "",
+       "RELEASE switch error. Active switch DEBUG already defined!"},
+      {{"/R", "/h"},
+       false,
+       cmRelease,
+       "AUTO",
+       "",
+       "HELP switch error. Active switch RELEASE already defined!"},
       // The setter's own error goes on; options are written while parsing, so it wins over HELP.
       {{"/HELP", "/SE:X"}, false, cmHelp, "AUTO", "", "Imseretlen NAV szerver típus \"X\""},
       // An option that takes a value refuses to be given without one.
@@ -203,7 +216,9 @@ TEST_F(CommandLineTest, DefinitionErrors) {
       {"short names alike without regard to case", &sameShortName, {}, "Short name \"x\" must be unique!"},
       {"names alike without regard to case", &sameName, {}, "Short name \"alpha\" must be unique!"},
       {"two default switches", &twoDefaults, {}, "Only one default switch expected!"},
-      {"the default attribute before the switch attribute", &defaultBeforeSwitch, {},
+      {"the default attribute before the switch attribute",
+       &defaultBeforeSwitch,
+       {},
        "DefaultSwitch attribute not used here!"},
       // Switches, none given and no default.
       {"no switch and no default", &noDefault, {"/C:x"}, "expected switch error!"},
@@ -230,8 +245,8 @@ TEST_F(CommandLineTest, OptionsWithoutAttributesAreNamedAfterTheirProperties) {
   const std::string blanks(exe.size(), ' ');
   // Widths: A 1+2, BRAVO 5+2 (an empty short name counts as found), CHARLIE 7+2: padded to 11.
   // Without usage lines and switches the options block still follows a line break.
-  EXPECT_EQ(parser->Help(), "\r\n" + exe + ":general options are:\r\n" + blanks + "-A          \r\n" + blanks +
-                                "-BRAVO      \r\n" + blanks + "-CHARLIE    a text");
+  EXPECT_EQ(parser->Help(), "\r\n" + exe + ":general options are:\r\n" + blanks + "-A          \r\n" +
+                                blanks + "-BRAVO      \r\n" + blanks + "-CHARLIE    a text");
 }
 
 TEST_F(CommandLineTest, HelpListsSwitchesAndTheirOptionGroups) {
@@ -264,8 +279,9 @@ TEST_F(CommandLineTest, ShortNameOutsideTheNameShowsAfterAComma) {
   // Registered here: a switch whose short name is not part of its name.
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterDefinition<7>("TCommaShortName", {Attr<CLPSwitchAttribute>("VERBOSE", "talk", "X"),
-                                              Attr<CLPDefaultSwitchAttribute>(), Attr<CLPDescriptionAttribute>("Sok")},
+    RegisterDefinition<7>("TCommaShortName",
+                          {Attr<CLPSwitchAttribute>("VERBOSE", "talk", "X"),
+                           Attr<CLPDefaultSwitchAttribute>(), Attr<CLPDescriptionAttribute>("Sok")},
                           {Attr<CLPNoneAttribute>()}, {Attr<CLPOwnerSwitchAttribute>("verbose")});
   });
   TDefinition<7> comma;

@@ -43,18 +43,19 @@ protected:
       res.status = 401;
       return false;
     };
-    server.Http().Get("/upd/update.xml", [this, authorised](const httplib::Request& req, httplib::Response& res) {
-      if (!authorised(req, res)) return;
-      if (manifestStatus != 200) {
-        res.status = manifestStatus;
-        return;
-      }
-      res.set_content(manifest, "text/xml");
-    });
-    server.Http().Get("/upd/setup/update_tly.exe", [this, authorised](const httplib::Request& req,
-                                                                      httplib::Response& res) {
-      if (authorised(req, res)) res.set_content(updater, "application/octet-stream");
-    });
+    server.Http().Get("/upd/update.xml",
+                      [this, authorised](const httplib::Request& req, httplib::Response& res) {
+                        if (!authorised(req, res)) return;
+                        if (manifestStatus != 200) {
+                          res.status = manifestStatus;
+                          return;
+                        }
+                        res.set_content(manifest, "text/xml");
+                      });
+    server.Http().Get("/upd/setup/update_tly.exe",
+                      [this, authorised](const httplib::Request& req, httplib::Response& res) {
+                        if (authorised(req, res)) res.set_content(updater, "application/octet-stream");
+                      });
     server.Start();
     ::setenv("CURL_CA_BUNDLE", ca.PemFile().c_str(), 1);
     platform::threading::SetMainThreadQueue(queue);
@@ -65,11 +66,11 @@ protected:
     update.SetUserName("joe");
     update.SetPassword("s3cret");
     update.SetAppDataDir(folder.Path());
-    update.SetOnEndCheckVersion([this](TqevWEBUpdate2* sender, bool exists, const std::string& path,
-                                       const std::string& description) {
-      EXPECT_EQ(sender, &update);
-      offer = Offer{exists, path, description};
-    });
+    update.SetOnEndCheckVersion(
+        [this](TqevWEBUpdate2* sender, bool exists, const std::string& path, const std::string& description) {
+          EXPECT_EQ(sender, &update);
+          offer = Offer{exists, path, description};
+        });
   }
   ~WebUpdateTest() override {
     queue->ProcessUntil([] { return TqevTaskManager::LiveManagerCount() == 0; });
@@ -97,11 +98,13 @@ protected:
 };
 
 std::string Entry(const std::string& version, const std::string& required = "false") {
-  return "<update version=\"" + version + "\" description=\"Frissítés " + version + "\" required=\"" + required +
-         "\">setup/tly_" + version + ".exe</update>";
+  return "<update version=\"" + version + "\" description=\"Frissítés " + version + "\" required=\"" +
+         required + "\">setup/tly_" + version + ".exe</update>";
 }
 
-std::string Manifest(const std::string& entries) { return "<?xml version=\"1.0\"?><updates>" + entries + "</updates>"; }
+std::string Manifest(const std::string& entries) {
+  return "<?xml version=\"1.0\"?><updates>" + entries + "</updates>";
+}
 
 TEST_F(WebUpdateTest, OffersTheEntryTheManifestWalkEndsOn) {
   struct Case {
@@ -110,25 +113,39 @@ TEST_F(WebUpdateTest, OffersTheEntryTheManifestWalkEndsOn) {
     std::string appVersion;
     Offer expected;
   } cases[] = {
-      {"the last newer entry wins", Manifest(Entry("2.0.0.0") + Entry("2.1.0.0") + Entry("2.0.5.0")), "1.9.0.0",
+      {"the last newer entry wins",
+       Manifest(Entry("2.0.0.0") + Entry("2.1.0.0") + Entry("2.0.5.0")),
+       "1.9.0.0",
        {true, "setup/tly_2.0.5.0.exe", "Frissítés 2.0.5.0"}},
       {"a newer required entry first stops the walk",
-       Manifest(Entry("2.0.0.0", "true") + Entry("2.1.0.0") + Entry("2.0.5.0")), "1.9.0.0",
+       Manifest(Entry("2.0.0.0", "true") + Entry("2.1.0.0") + Entry("2.0.5.0")),
+       "1.9.0.0",
        {true, "setup/tly_2.0.0.0.exe", "Frissítés 2.0.0.0"}},
       {"a number reads as a Boolean, 0 being false",
-       Manifest(Entry("2.0.0.0", "0") + Entry("2.1.0.0", "1") + Entry("2.0.5.0")), "1.9.0.0",
+       Manifest(Entry("2.0.0.0", "0") + Entry("2.1.0.0", "1") + Entry("2.0.5.0")),
+       "1.9.0.0",
        {true, "setup/tly_2.1.0.0.exe", "Frissítés 2.1.0.0"}},
       {"a required entry that is not newer is skipped",
-       Manifest(Entry("1.9.0.0", "true") + Entry("2.0.0.0")), "1.9.0.0",
+       Manifest(Entry("1.9.0.0", "true") + Entry("2.0.0.0")),
+       "1.9.0.0",
        {true, "setup/tly_2.0.0.0.exe", "Frissítés 2.0.0.0"}},
-      {"the program is already the newest", Manifest(Entry("2.0.0.0") + Entry("2.1.0.0")), "2.1.0.0", {false, "", ""}},
+      {"the program is already the newest",
+       Manifest(Entry("2.0.0.0") + Entry("2.1.0.0")),
+       "2.1.0.0",
+       {false, "", ""}},
       // The walk ends at the malformed value, with what it had set for that entry.
-      {"a malformed required ends the walk", Manifest(Entry("2.0.0.0", "yes") + Entry("2.1.0.0")), "1.9.0.0",
+      {"a malformed required ends the walk",
+       Manifest(Entry("2.0.0.0", "yes") + Entry("2.1.0.0")),
+       "1.9.0.0",
        {true, "setup/tly_2.0.0.0.exe", "Frissítés 2.0.0.0"}},
       {"a malformed required on an entry that is not newer is never read",
-       Manifest(Entry("1.0.0.0", "yes") + Entry("2.1.0.0")), "1.9.0.0",
+       Manifest(Entry("1.0.0.0", "yes") + Entry("2.1.0.0")),
+       "1.9.0.0",
        {true, "setup/tly_2.1.0.0.exe", "Frissítés 2.1.0.0"}},
-      {"a malformed version ends the walk", Manifest(Entry("2.x") + Entry("2.1.0.0")), "1.9.0.0", {false, "", ""}},
+      {"a malformed version ends the walk",
+       Manifest(Entry("2.x") + Entry("2.1.0.0")),
+       "1.9.0.0",
+       {false, "", ""}},
       {"a manifest that is not XML", "<updates><update", "1.9.0.0", {false, "", ""}},
       {"an empty manifest", Manifest(""), "1.9.0.0", {false, "", ""}},
   };
@@ -173,7 +190,8 @@ TEST_F(WebUpdateTest, AComponentGoneBeforeTheEndStepGetsNoEvent) {
     shortLived.SetUpdatePath("upd");
     shortLived.SetUpdateConfig("update.xml");
     shortLived.SetAppDataDir(folder.Path());
-    shortLived.SetOnEndCheckVersion([&](TqevWEBUpdate2*, bool, const std::string&, const std::string&) { called = true; });
+    shortLived.SetOnEndCheckVersion(
+        [&](TqevWEBUpdate2*, bool, const std::string&, const std::string&) { called = true; });
     shortLived.CheckNewVersion("1.0.0.0");
   }
   queue->ProcessUntil([] { return TqevTaskManager::LiveManagerCount() == 0; });
@@ -204,7 +222,8 @@ TEST_F(WebUpdateTest, DownloadsTheUpdaterAsAPrivateExecutableWithProgress) {
   std::string shared = folder.Path() + "/shared";
   fs::create_directories(shared);
   fs::permissions(shared, fs::perms::all);
-  EXPECT_THROW(update.DownloadFile("setup/update_tly.exe", shared + "/update_tly.exe"), platform::rtl::EFCreateError);
+  EXPECT_THROW(update.DownloadFile("setup/update_tly.exe", shared + "/update_tly.exe"),
+               platform::rtl::EFCreateError);
   EXPECT_FALSE(fs::exists(shared + "/update_tly.exe"));
 }
 
@@ -219,7 +238,8 @@ TEST_F(WebUpdateTest, DownloadErrorsGoToTheCaller) {
        "Nem sikerület bejelentkezni a frissítési oldalra!\r\nOldal: '" + server.Url("/upd/setup/") +
            "'\r\nEredeti hibaüzenet:\r\n\"Unauthorized\""},
       {"missing file", "s3cret", "setup/missing.exe", 404,
-       "Nem található a(z) " + server.Url("/upd/setup/missing.exe") + " fájl!\r\nEredeti hibaüzenet:\r\n\"Not Found\""},
+       "Nem található a(z) " + server.Url("/upd/setup/missing.exe") +
+           " fájl!\r\nEredeti hibaüzenet:\r\n\"Not Found\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
