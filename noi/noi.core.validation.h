@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform.rtti.variant.h"
+
+enum TValidationType : int { vaException, vaGeneralError, vaTechnical, vaBusiness, vaLog };
+
+// One warning or error: ResultCode is Null, an integer or a text; ErrorCode Null or a text.
+struct TValidationRecord {
+  TValidationType ValidationType = vaException;
+  platform::rtti::Variant ResultCode;
+  platform::rtti::Variant ErrorCode;
+  std::string Message;
+
+  static TValidationRecord Create(TValidationType AValidationType, const platform::rtti::Variant& AResultCode,
+                                  const platform::rtti::Variant& AErrorCode, const std::string& AMessage);
+};
+
+// An empty list means no problems.
+using TValidationRecords = std::vector<TValidationRecord>;
+
+class TNOIValidation {
+public:
+  TNOIValidation() = delete;
+
+  static void Add(TValidationType AValidationType, const platform::rtti::Variant& AResultCode,
+                  const platform::rtti::Variant& AErrorCode, const std::string& AMessage,
+                  TValidationRecords& AValidations);
+  static void Add(const TValidationRecords& AFromValidations, TValidationRecords& AValidations);
+  static std::string ValidationTypeToStr(TValidationType AValidationType);
+};
