@@ -9,6 +9,7 @@
 #include "platform.rtti.strconv.h"
 #include "platform.text.casing.h"
 #include "platform.text.format.h"
+#include "qev.core.rtti.h"
 #include "qev.core.str.h"
 
 using platform::rtti::TObject;
@@ -36,26 +37,14 @@ bool IsBoolean(const TRttiType* AType) {
   return AType && AType->CppType() == typeid(bool);
 }
 
-// The argument's text as a value of the property's type. An unknown identifier of an enumeration
-// (Boolean included) keeps the property's current value, so a switch's setter still runs for
-// /DEBUG:anything.
-TValue TextToValue(const TRttiProperty* AProperty, TObject* AInstance, const std::string& AText) {
-  using namespace platform::rtti;
-  const TRttiType* type = AProperty->PropertyType();
-  switch (type->Kind()) {
-    case tkEnumeration: {
-      int64_t ordinal = type->GetEnumValue(AText);
-      if (ordinal >= 0) return TValue::FromOrdinal(type, ordinal);
-      return AProperty->IsReadable() ? AProperty->GetValue(AInstance) : TValue::Zero(type);
-    }
-    case tkInteger:
-    case tkInt64:
-      return TValue::FromOrdinal(type, StrToInt64(AText));
-    case tkFloat:
-      return TValue::FromFloat(type, StrToFloat(AText));
-    default:
-      if (StringKinds.Contains(type->Kind())) return TValue::FromText(type, AText);
-      throw platform::rtl::EConvertError("Not supported type");
+// A switch's setter decides what its value means: a text that its property type does not take
+// (/DEBUG:anything on a Boolean) still calls the setter, with the property's current value.
+void WriteSwitchValue(const TRttiProperty* AProperty, TObject* AInstance, const std::string& AText) {
+  try {
+    TqevRTTI::SetPropertyValue(AInstance, AProperty, AText);
+  } catch (const platform::rtl::EConvertError&) {
+    AProperty->SetValue(AInstance, AProperty->IsReadable() ? AProperty->GetValue(AInstance)
+                                                           : TValue::Zero(AProperty->PropertyType()));
   }
 }
 
@@ -99,7 +88,10 @@ void TqevCommandLineData::SetValue(TObject* AInstance, const std::string& AValue
   }
   if (value == FValue) return;
   FValue = value;
-  FRttiProperty->SetValue(AInstance, TextToValue(FRttiProperty, AInstance, value));
+  if (FCommandLineAttribute == caSwitch)
+    WriteSwitchValue(FRttiProperty, AInstance, value);
+  else
+    TqevRTTI::SetPropertyValue(AInstance, FRttiProperty, value);
 }
 
 // ---- TqevCommandLineParser ----------------------------------------------------------------------
@@ -142,7 +134,7 @@ void TqevCommandLineParser::BuildDefinitions() {
   FCommandLineDataList.clear();
   FDefaultSwitch = nullptr;
   FMaxNameLeng = 0;
-  for (const TRttiProperty* property : FInstance->ClassType()->GetProperties()) {
+  for (const TRttiProperty* property : TqevRTTI::GetProperties(FInstance)) {
     std::unique_ptr<TqevCommandLineData> item = BuildItem(property);
     if (!item) continue;
     for (const auto& other : FCommandLineDataList) {

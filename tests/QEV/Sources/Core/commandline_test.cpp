@@ -236,10 +236,10 @@ TEST_F(CommandLineTest, OptionsWithoutAttributesAreNamedAfterTheirProperties) {
   ASSERT_TRUE(parser->Parse(&plain, {"/a", "-bravo:true", "--charlie=some text"}));
   EXPECT_TRUE(plain.FA);  // a Boolean option given without a value is "True"
   EXPECT_TRUE(plain.FB);
-  // A Boolean reads identifiers only; another text keeps the current value.
-  ASSERT_TRUE(parser->Parse(&plain, {"/a:false", "/bravo:1"}));
+  ASSERT_TRUE(parser->Parse(&plain, {"/a:false"}));
   EXPECT_FALSE(plain.FA);
-  EXPECT_TRUE(plain.FB);
+  // An option's value that does not convert to its type is the converter's error.
+  EXPECT_THROW(parser->Parse(&plain, {"/bravo:maybe"}), platform::rtl::EConvertError);
   EXPECT_EQ(plain.FC, "some text");
   const std::string exe = std::filesystem::path(platform::rtl::ProgramName()).stem().string();
   const std::string blanks(exe.size(), ' ');
