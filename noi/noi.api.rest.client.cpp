@@ -15,8 +15,8 @@ std::string DirectionText(TInvoiceDirection ADirection) {
 }
 
 bool IsConnectionReset(const platform::http::EHttpError& E) {
-  const std::string message = platform::text::UpperCase(E.Message());
-  return E.Kind() == platform::http::FailureKind::Transport && message.find("RESET") != std::string::npos;
+  // The peer may reset during the handshake as well as later.
+  return platform::text::UpperCase(E.Message()).find("RESET BY PEER") != std::string::npos;
 }
 
 }  // namespace
