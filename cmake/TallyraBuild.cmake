@@ -2,6 +2,10 @@
 
 add_library(tly_options INTERFACE)
 target_compile_options(tly_options INTERFACE -Wall -Wextra -Werror)
+# GCC 12 reports std::string's own copies as overlapping at -O3 (GCC bug 105651): not our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tly_options INTERFACE -Wno-restrict)
+endif()
 
 if(TLY_SANITIZE AND TLY_TSAN)
   message(FATAL_ERROR "TLY_SANITIZE and TLY_TSAN cannot be combined")

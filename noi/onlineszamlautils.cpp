@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "noi.api.validation.h"
+#include "noi.core.validation.h"
 #include "noi.core.params.h"
 #include "platform.http.h"
 #include "platform.text.casing.h"
@@ -112,10 +112,12 @@ bool TNAVTestClient::Test(const TRestParams& ARestParams, TTestKind AKind, std::
       }
     }
     if (!success) {
-      for (const TNOIResponseFinding& finding : NOIResponseFindings(result)) {
-        if (finding.Message.empty()) continue;
+      TValidationRecords records;
+      TNOIValidation::IsResponseValid(result, records);
+      for (const TValidationRecord& record : records) {
+        if (record.Message.empty()) continue;
         if (!AErrorLog.empty()) AErrorLog += "\r\n\r\n";
-        AErrorLog += finding.Message;
+        AErrorLog += record.Message;
       }
     }
     return success;

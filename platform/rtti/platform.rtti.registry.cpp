@@ -200,6 +200,9 @@ void DoRegisterSystemTypes() {
       .Field("Minute", &TSQLTimeStamp::Minute, mvPublic)
       .Field("Second", &TSQLTimeStamp::Second, mvPublic)
       .Field("Fractions", &TSQLTimeStamp::Fractions, mvPublic);
+  RegisterSimpleType<TClass>("System", "TClass", tkClassRef);
+  RegisterRecord<platform::text::TFormatSettings>("System.SysUtils", "TFormatSettings");
+  RegisterRecord<TValue>("System.Rtti", "TValue");
   RegisterClass<TObject, TObject>("System", "TObject").Constructor();
   RegisterClass<TCustomAttribute, TObject>("System", "TCustomAttribute");
   RegisterRecord<TListHelper>("System.Generics.Collections", "TListHelper")

@@ -145,6 +145,13 @@ bool TRttiType::InRange(int64_t ordinal) const {
   return ordinal >= FMinValue && ordinal <= FMaxValue;
 }
 
+bool TRttiType::CanHold(const TRttiType* source, int64_t ordinal) const {
+  const bool sourceUnsigned64 = source && source->FOrdType == otUQWord;
+  if (FOrdType == otUQWord) return sourceUnsigned64 || ordinal >= 0;
+  if (sourceUnsigned64 && ordinal < 0) return false;
+  return InRange(ordinal);
+}
+
 std::string TRttiType::GetEnumName(int64_t ordinal) const {
   int64_t i = ordinal - FMinValue;
   if (i < 0 || i >= static_cast<int64_t>(FEnumNames.size())) return "";
@@ -377,7 +384,10 @@ bool TValue::TryCast(const TRttiType* target, TValue& result) const {
       return false;
     }
     if (IsIntegerKind(sk) && IsIntegerKind(tk)) {
-      result = FromOrdinal(target, AsOrdinal());
+      // Only values the target can hold.
+      const int64_t o = AsOrdinal();
+      if (!target->CanHold(FType, o)) return false;
+      result = FromOrdinal(target, o);
       return true;
     }
     if (IsIntegerKind(sk) && tk == tkFloat) {

@@ -70,6 +70,8 @@ struct TColor {
 
 class TRttiType;
 class TValue;
+// A class reference: the class's description.
+using TClass = const TRttiType*;
 
 // Root of every class that has a type description. ClassType() finds the description of the
 // object's dynamic class (nullptr when the class was never registered).
@@ -224,6 +226,8 @@ public:
   int64_t MinValue() const { return FMinValue; }
   int64_t MaxValue() const { return FMaxValue; }
   bool InRange(int64_t ordinal) const;
+  // Whether an ordinal of the source type (its bit pattern for UInt64) lies in this type's range.
+  bool CanHold(const TRttiType* source, int64_t ordinal) const;
   TFloatType FloatType() const { return FFloatType; }
 
   // Enumerations: the identifiers in ordinal order, from MinValue.
@@ -328,7 +332,7 @@ public:
   Variant AsVariant() const;
 
   // The platform's cast: the same type; the empty value to the zero value; integers between integer
-  // types and to floats; floats between float types; characters and strings between the string kinds;
+  // types (within the target's range) and to floats; floats between float types; characters and strings between the string kinds;
   // an object to a class it inherits from or an interface it supports; an interface to one it
   // supports; anything to Variant and a variant to what its value converts to.
   bool TryCast(const TRttiType* target, TValue& result) const;

@@ -138,6 +138,21 @@ std::unique_ptr<TDataSet> OpenQuery(TSQLiteConnection& connection, const std::st
 TSQLiteQuery::TSQLiteQuery(TSQLiteConnection& connection, std::string sql, TParams params)
     : FConnection(connection), FSQL(std::move(sql)), FParams(std::move(params)) {}
 
+void TSQLiteQuery::SetParamValue(const std::string& name, TValue value) {
+  for (TParam& p : FParams)
+    if (SameAscii(p.Name, name)) {
+      p.Value = std::move(value);
+      return;
+    }
+  FParams.push_back({name, std::move(value)});
+}
+
+const TValue* TSQLiteQuery::FindParam(const std::string& name) const {
+  for (const TParam& p : FParams)
+    if (SameAscii(p.Name, name)) return &p.Value;
+  return nullptr;
+}
+
 void TSQLiteQuery::LoadRows(std::vector<TRow>& rows) {
   std::vector<TFieldDef> defs;
   std::vector<TRow> fetched;

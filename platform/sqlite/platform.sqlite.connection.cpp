@@ -2,11 +2,62 @@
 
 #include "platform.sqlite.transaction.h"
 
+#include "platform.text.casing.h"
+
 #include <sqlite3.h>
+
+#include <filesystem>
 
 namespace platform::sqlite {
 
-TSQLiteConnection::~TSQLiteConnection() { Close(); }
+TSQLiteConnection::~TSQLiteConnection() {
+  Close();
+  const auto notifications = std::move(FFreeNotifications);
+  for (const auto& [client, onFree] : notifications) onFree();
+}
+
+void TSQLiteConnection::FreeNotification(const void* client, std::function<void()> onFree) {
+  RemoveFreeNotification(client);
+  FFreeNotifications.emplace_back(client, std::move(onFree));
+}
+
+void TSQLiteConnection::RemoveFreeNotification(const void* client) {
+  std::erase_if(FFreeNotifications, [client](const auto& entry) { return entry.first == client; });
+}
+
+std::string TSQLiteConnection::Param(const std::string& name) const {
+  for (const auto& [n, v] : FParams)
+    if (platform::text::SameText(n, name)) return v;
+  return {};
+}
+
+void TSQLiteConnection::SetParam(const std::string& name, const std::string& value) {
+  for (auto& [n, v] : FParams)
+    if (platform::text::SameText(n, name)) {
+      v = value;
+      return;
+    }
+  FParams.emplace_back(name, value);
+}
+
+void TSQLiteConnection::SetConnected(bool value) {
+  if (!value) {
+    Close();
+    return;
+  }
+  if (Connected()) return;
+  const std::string file = Param("Database");
+  if (platform::text::SameText(Param("DropDatabase"), "Yes")) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec) throw EDatabaseError("Cannot drop the database " + file + ": " + ec.message());
+    return;
+  }
+  const std::string mode = Param("OpenMode");
+  Open(file, platform::text::SameText(mode, "Create") || platform::text::SameText(mode, "CreateUTF8")
+                 ? TOpenMode::omCreate
+                 : TOpenMode::omOpen);
+}
 
 void TSQLiteConnection::Open(const std::string& fileName, TOpenMode mode) {
   Close();

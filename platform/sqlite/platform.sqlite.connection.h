@@ -3,7 +3,9 @@
 #include "platform.sqlite.errors.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -30,6 +32,16 @@ public:
   bool Connected() const noexcept { return FDb != nullptr; }
   const std::string& FileName() const noexcept { return FFileName; }
 
+  // The connection parameters by name, letters compared without regard to case: "DriverID"
+  // ("SQLite" unless set), "Database" (the file), "OpenMode" ("Create" also creates a missing file)
+  // and "DropDatabase" ("Yes": connecting deletes the file instead of opening it).
+  std::string Name;
+  std::string Param(const std::string& name) const;
+  void SetParam(const std::string& name, const std::string& value);
+  void ClearParams() { FParams.clear(); }
+  const std::vector<std::pair<std::string, std::string>>& Params() const noexcept { return FParams; }
+  void SetConnected(bool value);
+
   // Milliseconds a statement waits for a lock that another connection holds.
   int BusyTimeout() const noexcept { return FBusyTimeout; }
   void SetBusyTimeout(int milliseconds);
@@ -38,6 +50,10 @@ public:
   int ExecuteDirect(const std::string& sql);
   std::int64_t LastInsertRowId() const;
   sqlite3* Handle() const;
+
+  // Calls `onFree` when the connection is destroyed, for a client that keeps a pointer to it.
+  void FreeNotification(const void* client, std::function<void()> onFree);
+  void RemoveFreeNotification(const void* client);
 
   // Logical transaction levels open on this connection (BEGIN first, SAVEPOINTs above it).
   int TransactionLevel() const noexcept { return static_cast<int>(FLevels.size()); }
@@ -51,7 +67,9 @@ private:
   sqlite3* FDb = nullptr;
   std::string FFileName;
   int FBusyTimeout = 5000;
-  std::vector<TSQLiteTransaction*> FLevels;  // owner of each level, bottom first
+  std::vector<std::pair<std::string, std::string>> FParams{{"DriverID", "SQLite"}};
+  std::vector<TSQLiteTransaction*> FLevels;
+  std::vector<std::pair<const void*, std::function<void()>>> FFreeNotifications;  // owner of each level, bottom first
 };
 
 }  // namespace platform::sqlite

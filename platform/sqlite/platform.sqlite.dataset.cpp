@@ -18,14 +18,29 @@ bool IsNumeric(const TValue& v) {
   return v.Kind() == TValue::TKind::Integer || v.Kind() == TValue::TKind::Float;
 }
 
+// The parts of a ";"-separated list, blanks around each removed, empty parts left out.
+std::vector<std::string> SplitFieldList(const std::string& names) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    std::size_t end = names.find(';', start);
+    if (end == std::string::npos) end = names.size();
+    std::string part = names.substr(start, end - start);
+    part.erase(0, part.find_first_not_of(' '));
+    part.erase(part.find_last_not_of(' ') + 1);
+    if (!part.empty()) parts.push_back(std::move(part));
+    start = end + 1;
+  }
+  return parts;
+}
+
 bool LocateMatch(const TValue& cell, const TValue& wanted, TLocateOptions options) {
   if (wanted.Kind() == TValue::TKind::Text && cell.Kind() == TValue::TKind::Text) {
     std::string a = cell.AsText(), b = wanted.AsText();
     if (options.PartialKey && a.size() > b.size()) a.resize(b.size());
     return options.CaseInsensitive ? platform::text::SameText(a, b) : a == b;
   }
-  if (IsNumeric(cell) && IsNumeric(wanted)) return cell.AsFloat() == wanted.AsFloat();
-  return cell == wanted;
+  return SameValue(cell, wanted);
 }
 
 }  // namespace
@@ -117,6 +132,48 @@ void TDataSet::SetRows(std::vector<TRow> rows) {
     row.resize(FFields.size());
     CalcRow(row);
   }
+  SortRows();
+}
+
+void TDataSet::SetIndexFieldNames(const std::string& value) {
+  FIndexFieldNames = value;
+  if (!Active()) return;
+  CheckBrowseMode();
+  SortRows();
+  Notify([](IDataSetObserver& o) { o.DataSetReset(); });
+  First();
+}
+
+void TDataSet::SortRows() {
+  if (FIndexFieldNames.empty() || FFields.empty()) return;
+  struct TKey {
+    int field;
+    bool descending;
+  };
+  std::vector<TKey> keys;
+  for (std::string part : SplitFieldList(FIndexFieldNames)) {
+    bool descending = false;
+    const std::size_t colon = part.find(':');
+    if (colon != std::string::npos) {
+      descending = part.find_first_of("Dd", colon) != std::string::npos;
+      part.resize(colon);
+    }
+    keys.push_back({FieldByName(part).Index(), descending});
+  }
+  auto rank = [](const TValue& v) { return v.IsNull() ? 0 : IsNumeric(v) ? 1 : v.Kind() == TValue::TKind::Text ? 2 : 3; };
+  auto less = [&](const TValue& a, const TValue& b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    if (IsNumeric(a)) return a.AsFloat() < b.AsFloat();
+    if (a.Kind() == TValue::TKind::Text) return platform::text::CompareText(a.AsText(), b.AsText()) < 0;
+    return a.AsBlob() < b.AsBlob();
+  };
+  std::stable_sort(FRows.begin(), FRows.end(), [&](const TRow& x, const TRow& y) {
+    for (const TKey& k : keys) {
+      if (less(x[k.field], y[k.field])) return !k.descending;
+      if (less(y[k.field], x[k.field])) return k.descending;
+    }
+    return false;
+  });
 }
 
 void TDataSet::CalcRow(TRow& row) {
@@ -155,16 +212,7 @@ TField& TDataSet::FieldByName(const std::string& name) const {
 
 std::vector<int> TDataSet::FieldIndexes(const std::string& names) const {
   std::vector<int> result;
-  std::size_t start = 0;
-  while (start <= names.size()) {
-    std::size_t end = names.find(';', start);
-    if (end == std::string::npos) end = names.size();
-    std::string name = names.substr(start, end - start);
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    if (!name.empty()) result.push_back(FieldByName(name).Index());
-    start = end + 1;
-  }
+  for (const std::string& name : SplitFieldList(names)) result.push_back(FieldByName(name).Index());
   return result;
 }
 

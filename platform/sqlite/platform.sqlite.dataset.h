@@ -134,6 +134,10 @@ public:
   const std::string& KeyFields() const noexcept { return FKeyFields; }
   void SetKeyFields(std::string value) { FKeyFields = std::move(value); }
 
+  // Orders the rows by fields "NAME:D;ID" (":D" descending, ":A" or nothing ascending).
+  const std::string& IndexFieldNames() const noexcept { return FIndexFieldNames; }
+  void SetIndexFieldNames(const std::string& value);
+
   int RecordCount() const noexcept { return static_cast<int>(FRows.size()); }
   int RecNo() const noexcept { return FRecNo; }  // 0-based, -1 when empty
   bool IsEmpty() const noexcept { return FRows.empty(); }
@@ -199,6 +203,8 @@ private:
   bool FEof = true, FBof = true;
   TDataSetState FState = TDataSetState::dsInactive;
   std::string FKeyFields;
+  std::string FIndexFieldNames;
+  void SortRows();
   std::vector<IDataSetObserver*> FObservers;
 };
 

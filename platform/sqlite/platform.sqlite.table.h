@@ -14,6 +14,7 @@ public:
   TSQLiteTable(TSQLiteConnection& connection, std::string tableName);
 
   const std::string& TableName() const noexcept { return FTableName; }
+  TSQLiteConnection& Connection() const noexcept { return FConnection; }
   // Ordering of the rows as SQL (empty: by the key).
   std::string OrderBy;
   // Started when not active and left active; without one every post runs in a transaction of its own.

@@ -2,6 +2,9 @@
 
 #include "platform.sqlite.connection.h"
 
+#include <string>
+#include <vector>
+
 namespace platform::sqlite {
 
 // A logical transaction on a connection. The first level open on the connection is a BEGIN,
@@ -19,6 +22,8 @@ public:
 
   bool Active() const noexcept { return FNesting > 0; }
   int Nesting() const noexcept { return FNesting; }
+  // Driver parameters of the transaction (lock waiting and isolation words of a server database).
+  std::vector<std::string> Params;
   bool ReadOnly() const noexcept { return FReadOnly; }
   void SetReadOnly(bool value) noexcept { FReadOnly = value; }
 

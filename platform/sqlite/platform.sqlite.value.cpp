@@ -79,4 +79,10 @@ TBlob TValue::AsBlob() const {
   return TBlob(s.begin(), s.end());
 }
 
+bool SameValue(const TValue& a, const TValue& b) {
+  auto numeric = [](const TValue& v) { return v.Kind() == TValue::TKind::Integer || v.Kind() == TValue::TKind::Float; };
+  if (numeric(a) && numeric(b) && a.Kind() != b.Kind()) return a.AsFloat() == b.AsFloat();
+  return a == b;
+}
+
 }  // namespace platform::sqlite

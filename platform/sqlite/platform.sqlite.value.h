@@ -38,4 +38,7 @@ private:
   std::variant<std::monostate, std::int64_t, double, std::string, TBlob> FData;
 };
 
+// Equal values; an integer and a float compare by their numeric value.
+bool SameValue(const TValue& a, const TValue& b);
+
 }  // namespace platform::sqlite

@@ -3,26 +3,28 @@
 namespace platform::text {
 
 TFormatSettings TFormatSettings::Invariant() {
-  TFormatSettings s;
-  s.DecimalSeparator = '.';
-  s.ThousandSeparator = ",";
-  s.DateSeparator = '/';
-  s.ShortDateFormat = "MM/dd/yyyy";
-  s.LongDateFormat = "dddd, dd MMMMM yyyy";
-  s.ShortTimeFormat = "hh:nn";
-  s.LongTimeFormat = "hh:nn:ss";
-  s.TimeAMString = "AM";
-  s.TimePMString = "PM";
-  s.CurrencyString = "\u00A4";
-  s.CurrencyFormat = 0;
-  s.NegCurrFormat = 0;
-  s.ListSeparator = ',';
-  s.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  s.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                      "July",    "August",   "September", "October", "November", "December"};
-  s.ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  s.LongDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-  return s;
+  return TFormatSettings{
+      .DecimalSeparator = '.',
+      .ThousandSeparator = ",",
+      .DateSeparator = '/',
+      .TimeSeparator = ':',
+      .ShortDateFormat = "MM/dd/yyyy",
+      .LongDateFormat = "dddd, dd MMMMM yyyy",
+      .ShortTimeFormat = "hh:nn",
+      .LongTimeFormat = "hh:nn:ss",
+      .TimeAMString = "AM",
+      .TimePMString = "PM",
+      .CurrencyString = "\u00A4",
+      .CurrencyFormat = 0,
+      .NegCurrFormat = 0,
+      .CurrencyDecimals = 2,
+      .ListSeparator = ',',
+      .ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+      .LongMonthNames = {"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                         "October", "November", "December"},
+      .ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
+      .LongDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
+  };
 }
 
 TFormatSettings& FormatSettings() {

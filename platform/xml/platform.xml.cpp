@@ -5,6 +5,7 @@
 #include <libxml/xmlschemas.h>
 #include <libxml/xmlsave.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -286,7 +287,7 @@ Document& Document::operator=(Document&& other) noexcept {
 
 Document Document::Parse(std::string_view text, const ParseOptions& options) {
   InitParser();
-  if (text.size() > options.MaxSize)
+  if (text.size() > options.MaxSize || text.size() > static_cast<std::size_t>(INT_MAX))
     throw EXMLError("XML text of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
                     std::to_string(options.MaxSize) + " bytes");
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();

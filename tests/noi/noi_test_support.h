@@ -6,5 +6,5 @@
 // The tax authority's published files beside the source tree.
 inline std::string NavDir() {
   const char* dir = std::getenv("TLY_SHARED_DIR");
-  return std::string(dir && *dir ? dir : TLY_SHARED_DIR_DEFAULT) + "/nav";
+  return std::string(dir ? dir : "../shared") + "/nav";
 }

@@ -2,6 +2,7 @@
 
 #include "noi.api.types.h"
 #include "noi.api.validation.h"
+#include "noi.core.validation.h"
 
 using platform::types::NoDateValue;
 
@@ -205,4 +206,37 @@ TEST(NOIReaders, FindingsOfAnswers) {
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].Kind, rfException);
   EXPECT_FALSE(findings[0].ErrorCode.has_value());
+}
+
+TEST(NOIReaders, IsResponseValidGivesTheRecords) {
+  auto ok = Read<TNOIQueryInvoiceDigestResponseType>(
+      Answer("QueryInvoiceDigestResponse", "<invoiceDigestResult><currentPage>1</currentPage></invoiceDigestResult>"));
+  TValidationRecords records;
+  std::shared_ptr<INOIQueryInvoiceDigestResponseType> digest;
+  EXPECT_TRUE(TNOIValidation::IsResponseValid(ok, digest, records));
+  EXPECT_EQ(digest, ok);
+  std::shared_ptr<INOIQueryTaxpayerResponseType> taxpayer;
+  EXPECT_TRUE(TNOIValidation::IsResponseValid(ok, taxpayer, records));
+  EXPECT_EQ(taxpayer, nullptr);
+
+  auto exception = std::make_shared<TNOIException>();
+  exception->SetExceptionClassName("ENOIRestException");
+  exception->SetMessage("No node in GenerealResponse");
+  EXPECT_FALSE(TNOIValidation::IsResponseValid(exception, digest, records));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].ValidationType, vaException);
+  EXPECT_TRUE(records[0].ResultCode.IsNull());
+  EXPECT_EQ(records[0].Message, "No node in GenerealResponse");
+
+  auto general = Read<TNOIGeneralErrorResponse>(
+      Answer("GeneralErrorResponse",
+             "<technicalValidationMessages><validationResultCode>ERROR</validationResultCode><message>bad</message>"
+             "</technicalValidationMessages>",
+             "<common:result><common:funcCode>ERROR</common:funcCode><common:message>wrong</common:message>"
+             "</common:result>"));
+  EXPECT_FALSE(TNOIValidation::IsResponseValid(general, records));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].ValidationType, vaGeneralError);
+  EXPECT_EQ(records[1].ValidationType, vaTechnical);
+  EXPECT_FALSE(records[1].ResultCode.IsNull());
 }

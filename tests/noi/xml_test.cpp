@@ -57,6 +57,9 @@ TEST_F(NOIXMLTest, CommonBeginningsShareAParentUnlessDuplicatesAreEnabled) {
   // The reused path overwrites the text of the first match.
   TNOIXML::AddNode(FDoc, root, "header/requestId", "R3");
   EXPECT_EQ(TNOIXML::GetNodeData(FDoc, TXMLNode(), "root/header/requestId"), "R3");
+  // A document has one root: a duplicate at the top is refused instead of replacing the tree.
+  EXPECT_THROW(TNOIXML::AddNode(FDoc, TXMLNode(), "root/x", "1", "", false, true), ENOIXMLException);
+  EXPECT_TRUE(TNOIXML::FindNode(FDoc, TXMLNode(), "root/header"));
 }
 
 TEST_F(NOIXMLTest, EmptyValues) {

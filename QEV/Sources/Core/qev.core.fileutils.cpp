@@ -1,7 +1,10 @@
 #include "qev.core.fileutils.h"
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
+#include "platform.rtl.exceptions.h"
 #include "platform.text.unicode.h"
 
 using platform::text::DecodeUtf8;
@@ -46,4 +49,22 @@ std::string MakeValidFileName(std::string_view AFileName, char32_t AReplaceChar)
     else if (replace) result += AReplaceChar;
   }
   return EncodeUtf8(result);
+}
+
+void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
+  const std::string temporary = AFileName + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) throw platform::rtl::EFCreateError("Cannot create file \"" + AFileName + "\"");
+    file.write(ABytes.data(), static_cast<std::streamsize>(ABytes.size()));
+    file.close();
+    if (!file) {
+      std::remove(temporary.c_str());
+      throw platform::rtl::EWriteError("Cannot write file \"" + AFileName + "\"");
+    }
+  }
+  if (std::rename(temporary.c_str(), AFileName.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw platform::rtl::EFCreateError("Cannot create file \"" + AFileName + "\"");
+  }
 }

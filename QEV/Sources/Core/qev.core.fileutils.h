@@ -12,3 +12,7 @@ std::string MakeValidFilePath(std::string_view AFileName, char32_t AChar);
 // Invalid characters replaced by AReplaceChar, or dropped when AReplaceChar is itself invalid in a
 // file name; at most the first 260 characters are kept.
 std::string MakeValidFileName(std::string_view AFileName, char32_t AReplaceChar);
+
+// Writes the bytes beside the file and renames them over it, so the file appears whole or not at all.
+// EFCreateError / EWriteError when that fails.
+void WriteFileWhole(const std::string& AFileName, std::string_view ABytes);

@@ -1,5 +1,6 @@
 #include "qev.core.guard.h"
 
+#include "platform.rtti.types.h"
 #include "platform.text.format.h"
 
 namespace {
@@ -25,4 +26,26 @@ void RaiseArgumentNullException(std::string_view argumentName) {
 
 void RaiseArgumentOutOfRangeException(std::string_view argumentName) {
   throw platform::rtl::EArgumentOutOfRangeException(platform::text::Format(SArgumentOutOfRange, {argumentName}));
+}
+
+namespace {
+
+void CheckTypeKindIn(const platform::rtti::TRttiType* type, bool allowed, std::string_view argumentName) {
+  if (!allowed) {
+    throw platform::rtl::EArgumentException(platform::text::Format(SUnexpectedTypeKind, {type->Name(), argumentName}));
+  }
+}
+
+}  // namespace
+
+void CheckTypeKind(const platform::rtti::TRttiType* type, platform::rtti::TTypeKind expected,
+                   std::string_view argumentName) {
+  if (!type) RaiseArgumentNullException(argumentName);
+  CheckTypeKindIn(type, type->Kind() == expected, argumentName);
+}
+
+void CheckTypeKind(const platform::rtti::TRttiType* type, const platform::rtti::TTypeKinds& allowed,
+                   std::string_view argumentName) {
+  if (!type) RaiseArgumentNullException(argumentName);
+  CheckTypeKindIn(type, allowed.Contains(type->Kind()), argumentName);
 }

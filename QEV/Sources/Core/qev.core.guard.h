@@ -19,3 +19,16 @@ void CheckRange(std::span<const char16_t> chars, int64_t index, int64_t count);
 
 [[noreturn]] void RaiseArgumentNullException(std::string_view argumentName);
 [[noreturn]] void RaiseArgumentOutOfRangeException(std::string_view argumentName);
+
+namespace platform::rtti {
+class TRttiType;
+class TTypeKinds;
+enum TTypeKind : uint8_t;
+}  // namespace platform::rtti
+
+// A nil type: RaiseArgumentNullException (argumentName); another kind: EArgumentException
+// "Unexpected type kind %s for the argument %s." with the type's name and the argument name.
+void CheckTypeKind(const platform::rtti::TRttiType* type, platform::rtti::TTypeKind expected,
+                   std::string_view argumentName);
+void CheckTypeKind(const platform::rtti::TRttiType* type, const platform::rtti::TTypeKinds& allowed,
+                   std::string_view argumentName);

@@ -199,3 +199,128 @@ bool TqevSQLGroupedStore::GetCategoryAndSQLItem(const std::string& ANamePath, Tq
   if (ACategoryItem != nullptr && parts.size() > 1) ASQLItem = ACategoryItem->SQLItems().GetName(parts[1]);
   return ASQLItem != nullptr;
 }
+
+// Execution
+
+TqevDatabaseController* TqevCustomSQLGroupedStore::DatabaseController() const {
+  if (Designing) return FDatabaseController;
+  return DatabaseControllerManager().CheckController(FDatabaseController);
+}
+
+void TqevCustomSQLGroupedStore::MergeParameters(const std::string& ASQL, const TqevParamNames& AParamNames,
+                                                const TqevParamValues& AParamValues, TqevParamNames& AMergedNames,
+                                                TqevParamValues& AMergedValues) const {
+  AMergedNames.clear();
+  AMergedValues.clear();
+  if (FSQLParameters != nullptr)
+    for (int i = 0; i < FSQLParameters->ParameterCount(); ++i) {
+      TqevSQLParamItem* param = FSQLParameters->Params(i);
+      const bool given = std::any_of(AParamNames.begin(), AParamNames.end(),
+                                     [&](const std::string& name) { return SameText(name, param->Name()); });
+      if (given || !SQLUsesParameter(ASQL, param->Name())) continue;
+      AMergedNames.push_back(param->Name());
+      AMergedValues.push_back(param->Value());
+    }
+  AMergedNames.insert(AMergedNames.end(), AParamNames.begin(), AParamNames.end());
+  AMergedValues.insert(AMergedValues.end(), AParamValues.begin(), AParamValues.end());
+}
+
+template <typename F>
+auto TqevCustomSQLGroupedStore::Run(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                    const TqevParamValues& AParamValues, F AWork) {
+  const std::string sql = GetItemSQL(AItemPath);
+  TqevParamNames names;
+  TqevParamValues values;
+  MergeParameters(sql, AParamNames, AParamValues, names, values);
+  TqevDatabaseController* controller = DatabaseController();
+  if (controller == nullptr) throw EQEVSQLStoreException("No database controller for the SQL store " + Name);
+  return AWork(*controller, sql, names, values);
+}
+
+int TqevCustomSQLGroupedStore::ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                       const TqevParamValues& AParamValues) {
+  return Run(AItemPath, AParamNames, AParamValues,
+             [](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+               return c.ExecSQL(s, n, v);
+             });
+}
+
+int TqevCustomSQLGroupedStore::ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                       const TqevParamValues& AParamValues, TqevTransaction* ATransaction) {
+  return Run(AItemPath, AParamNames, AParamValues,
+             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+               return c.ExecSQL(s, n, v, ATransaction);
+             });
+}
+
+std::unique_ptr<TqevDataSet> TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath,
+                                                                      const TqevParamNames& AParamNames,
+                                                                      const TqevParamValues& AParamValues) {
+  return Run(AItemPath, AParamNames, AParamValues,
+             [](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+               return c.ExecSQLResult(s, n, v);
+             });
+}
+
+std::unique_ptr<TqevDataSet> TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath,
+                                                                      const TqevParamNames& AParamNames,
+                                                                      const TqevParamValues& AParamValues,
+                                                                      TqevTransaction* ATransaction) {
+  return Run(AItemPath, AParamNames, AParamValues,
+             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+               return c.ExecSQLResult(s, n, v, ATransaction);
+             });
+}
+
+void TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                              const TqevParamValues& AParamValues,
+                                              const TqevExecSQLResult& AExecSQLResult) {
+  Run(AItemPath, AParamNames, AParamValues,
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+        c.ExecSQLResult(s, n, v, AExecSQLResult);
+      });
+}
+
+void TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                              const TqevParamValues& AParamValues, TqevTransaction* ATransaction,
+                                              const TqevExecSQLResult& AExecSQLResult) {
+  Run(AItemPath, AParamNames, AParamValues,
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+        c.ExecSQLResult(s, n, v, ATransaction, AExecSQLResult);
+      });
+}
+
+void TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                              const TqevParamValues& AParamValues,
+                                              std::unique_ptr<IqevSQLResult>& AResult) {
+  Run(AItemPath, AParamNames, AParamValues,
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+        c.ExecSQLResult(s, n, v, AResult);
+      });
+}
+
+void TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                              const TqevParamValues& AParamValues, TqevTransaction* ATransaction,
+                                              std::unique_ptr<IqevSQLResult>& AResult) {
+  Run(AItemPath, AParamNames, AParamValues,
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+        c.ExecSQLResult(s, n, v, ATransaction, AResult);
+      });
+}
+
+Variant TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const std::string& AResultFieldName,
+                                                 const TqevParamNames& AParamNames, const TqevParamValues& AParamValues) {
+  return Run(AItemPath, AParamNames, AParamValues,
+             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+               return c.ExecSQLResult(s, AResultFieldName, n, v);
+             });
+}
+
+Variant TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const std::string& AResultFieldName,
+                                                 const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+                                                 TqevTransaction* ATransaction) {
+  return Run(AItemPath, AParamNames, AParamValues,
+             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
+               return c.ExecSQLResult(s, AResultFieldName, n, v, ATransaction);
+             });
+}

@@ -2,7 +2,9 @@
 
 #include "qev.core.collections.h"
 #include "qev.core.str.h"
+#include "qev.database.controller.h"
 #include "qev.database.h"
+#include "qev.database.sqlparameters.h"
 
 #include <string>
 #include <vector>
@@ -105,8 +107,53 @@ public:
   virtual void GetItems(std::vector<TqevSQLItemRecord>& AItems) const = 0;
 
   std::string GetItemSQL(const std::string& AItemPath) const;
+
+  // The assigned controller, or the manager's main controller when none is (not while designing).
+  TqevDatabaseController* DatabaseController() const;
+  void SetDatabaseController(TqevDatabaseController* AValue) noexcept { FDatabaseController = AValue; }
+  TqevSQLParameters* SQLParameters() const noexcept { return FSQLParameters; }
+  void SetSQLParameters(TqevSQLParameters* AValue) noexcept { FSQLParameters = AValue; }
+  bool Designing = false;
+
+  // The default values of the parameter component that the text uses and the caller does not
+  // give, followed by the caller's own.
+  void MergeParameters(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+                       TqevParamNames& AMergedNames, TqevParamValues& AMergedValues) const;
+
+  int ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues);
+  int ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+              TqevTransaction* ATransaction);
+  std::unique_ptr<TqevDataSet> ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                             const TqevParamValues& AParamValues);
+  std::unique_ptr<TqevDataSet> ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                                             const TqevParamValues& AParamValues, TqevTransaction* ATransaction);
+  void ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                     const TqevParamValues& AParamValues, const TqevExecSQLResult& AExecSQLResult);
+  void ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                     const TqevParamValues& AParamValues, TqevTransaction* ATransaction,
+                     const TqevExecSQLResult& AExecSQLResult);
+  void ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                     const TqevParamValues& AParamValues, std::unique_ptr<IqevSQLResult>& AResult);
+  void ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
+                     const TqevParamValues& AParamValues, TqevTransaction* ATransaction,
+                     std::unique_ptr<IqevSQLResult>& AResult);
+  Variant ExecSQLResult(const std::string& AItemPath, const std::string& AResultFieldName,
+                        const TqevParamNames& AParamNames, const TqevParamValues& AParamValues);
+  Variant ExecSQLResult(const std::string& AItemPath, const std::string& AResultFieldName,
+                        const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+                        TqevTransaction* ATransaction);
+
   bool SearchText(const std::string& AText, const TqevSearchOptions& AOptions,
                   std::vector<TqevGroupedStoreSearchRecord>& ASearchResult) const;
+
+private:
+  // The controller, the SQL and the merged parameters of one execution.
+  template <typename F>
+  auto Run(const std::string& AItemPath, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+           F AWork);
+
+  TqevDatabaseController* FDatabaseController = nullptr;
+  TqevSQLParameters* FSQLParameters = nullptr;
 };
 
 class TqevSQLGroupedStore : public TqevCustomSQLGroupedStore {

@@ -29,6 +29,8 @@ TEST_F(ValueTest, PlatformCast) {
     std::string text;  // ToString of the result
   } cases[] = {
       {TValue::From<int32_t>(300), TypeOf<int64_t>(), true, "300"},
+      {TValue::From<int32_t>(300), TypeOf<uint8_t>(), false, ""},
+      {TValue::From<int32_t>(-1), TypeOf<uint64_t>(), false, ""},
       {TValue::From<int32_t>(3), TypeOf<double>(), true, "3"},
       {TValue::From<double>(2.5), TypeOf<int32_t>(), false, ""},
       {TValue::From<double>(2.5), TypeOf<Currency>(), true, "2,5"},

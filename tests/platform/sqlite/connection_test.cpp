@@ -136,3 +136,21 @@ TEST_F(SQLiteConnection, DestroyingAnOuterTransactionTakesTheLevelsAboveIt) {
   EXPECT_EQ(db.TransactionLevel(), 0);
   EXPECT_EQ(Count(db), 0);
 }
+
+TEST_F(SQLiteConnection, ConnectingByParameters) {
+  TSQLiteConnection c;
+  EXPECT_EQ(c.Param("driverid"), "SQLite");
+  const std::string file = (FDir / "by-params.db").string();
+  c.SetParam("Database", file);
+  EXPECT_THROW(c.SetConnected(true), ESQLiteError);  // OpenMode is not Create
+  c.SetParam("openmode", "Create");
+  c.SetConnected(true);
+  EXPECT_TRUE(c.Connected());
+  EXPECT_EQ(c.Param("OPENMODE"), "Create");
+  c.SetConnected(false);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  c.SetParam("DropDatabase", "Yes");
+  c.SetConnected(true);
+  EXPECT_FALSE(c.Connected());
+  EXPECT_FALSE(std::filesystem::exists(file));
+}

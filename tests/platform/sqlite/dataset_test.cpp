@@ -25,7 +25,7 @@ struct MemTable {
   void Add(int id, const char* name, int qty) {
     ds.Append();
     ds.FieldByName("ID").SetAsInteger(id);
-    ds.FieldByName("NAME").SetAsString(name);
+    if (*name) ds.FieldByName("NAME").SetAsString(name);
     ds.FieldByName("QTY").SetAsInteger(qty);
     ds.Post();
   }
@@ -217,4 +217,23 @@ TEST(SQLiteDataSet, ClosedDataSetRefusesWork) {
   EXPECT_THROW(ds.Append(), EDatabaseError);
   EXPECT_THROW(ds.First(), EDatabaseError);
   EXPECT_EQ(ds.FindField("X"), nullptr);
+}
+
+TEST(SQLiteDataSet, IndexFieldNamesOrderTheRows) {
+  struct Case {
+    const char* index;
+    std::vector<std::int64_t> ids;
+  } cases[] = {{"NAME", {4, 1, 3, 2}}, {"NAME:D", {2, 3, 1, 4}}, {"QTY;ID:D", {4, 1, 3, 2}},
+               {"qty:a;name:d", {4, 1, 2, 3}}, {"", {1, 2, 3, 4}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    MemTable m;
+    m.Add(3, "Bálint", 5);
+    m.ds.FieldByName("NAME").SetRequired(false);
+    m.Add(4, "", 0);  // NULL sorts first
+    m.ds.SetIndexFieldNames(c.index);
+    std::vector<std::int64_t> ids;
+    for (m.ds.First(); !m.ds.Eof(); m.ds.Next()) ids.push_back(m.ds.FieldByName("ID").AsInteger());
+    EXPECT_EQ(ids, c.ids);
+  }
 }

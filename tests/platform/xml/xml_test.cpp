@@ -17,7 +17,7 @@ const std::string kCommon = "http://schemas.nav.gov.hu/NTCA/1.0/common";
 
 std::string SharedDir() {
   const char* dir = std::getenv("TLY_SHARED_DIR");
-  return dir && *dir ? dir : TLY_SHARED_DIR_DEFAULT;
+  return dir ? dir : "../shared";
 }
 
 }  // namespace

@@ -1,0 +1,741 @@
+#include "qev.serialization.base.h"
+
+#include "qev.core.fileutils.h"
+
+#include "platform.text.format.h"
+#include "platform.types.datetime.h"
+#include "platform.types.datetimeformat.h"
+
+#include <cmath>
+#include <optional>
+
+using namespace platform::types;
+
+namespace {
+
+std::optional<platform::text::TFormatSettings>& SerializationSettingsSlot() {
+  static std::optional<platform::text::TFormatSettings> settings;
+  return settings;
+}
+
+platform::text::TFormatSettings MakeSerializationFormatSettings() {
+  platform::text::TFormatSettings s = platform::text::FormatSettings();
+  s.DateSeparator = '-';
+  s.TimeSeparator = ':';
+  s.ShortDateFormat = "yyyy-mm-dd";
+  s.LongDateFormat = "yyyy-mm-dd hh:mm:ss";
+  s.ShortTimeFormat = "hh:mm";
+  s.LongTimeFormat = "hh:mm:ss";
+  s.ThousandSeparator = " ";
+  s.DecimalSeparator = '.';
+  return s;
+}
+
+// 0001-01-01 in days since 1899-12-30.
+constexpr double FirstDayOfYearOne = -693593.0;
+
+bool BeforeYearOne(double value) { return !(value >= FirstDayOfYearOne); }  // NaN included
+
+bool IsMidnight(double value) {
+  const TTimeParts t = DecodeTime(value);
+  return t.Hour == 0 && t.Minute == 0 && t.Second == 0 && t.MilliSecond == 0;
+}
+
+}  // namespace
+
+void InitializeSerializationBase() { SerializationSettingsSlot() = MakeSerializationFormatSettings(); }
+void FinalizeSerializationBase() { SerializationSettingsSlot().reset(); }
+
+const platform::text::TFormatSettings& SerializationFormatSettings() {
+  auto& slot = SerializationSettingsSlot();
+  if (!slot) slot = MakeSerializationFormatSettings();  // a caller that runs before the module's start-up
+  return *slot;
+}
+
+std::string SerializedDateText(double value) {
+  if (BeforeYearOne(value)) return "0000-00-00";
+  return FormatDateTime("yyyy\"-\"mm\"-\"dd", value, SerializationFormatSettings());
+}
+
+std::string SerializedTimeText(double value) {
+  if (BeforeYearOne(value)) return "00:00:00";
+  return FormatDateTime("hh\":\"nn\":\"ss", value, SerializationFormatSettings());
+}
+
+std::string SerializedDateTimeText(double value) {
+  if (BeforeYearOne(value) || IsMidnight(value)) return SerializedDateText(value);
+  return SerializedDateText(value) + " " + SerializedTimeText(value);
+}
+
+std::string SerializedFloatText(double value) { return platform::text::FloatToStrGeneral(value, 15, '.'); }
+
+std::string SerializedCurrencyText(Currency value) { return value.ToString('.'); }
+
+double DeserializedDate(std::string_view text) {
+  TDate result;
+  return TryStrToDate(text, result, SerializationFormatSettings()) ? result.Value : NoDateValue;
+}
+
+double DeserializedTime(std::string_view text) {
+  TTime result;
+  return TryStrToTime(text, result, SerializationFormatSettings()) ? result.Value : NoDateValue;
+}
+
+double DeserializedDateTime(std::string_view text) {
+  TDateTime result;
+  return TryStrToDateTime(text, result, SerializationFormatSettings()) ? result.Value : NoDateValue;
+}
+
+// ---- the walker ----
+
+#include "platform.rtti.strconv.h"
+#include "platform.text.casing.h"
+#include "platform.text.unicode.h"
+#include "qev.core.zip.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+using namespace platform::rtti;
+
+namespace {
+
+std::vector<std::string>& DisabledClassMemberList() {
+  static std::vector<std::string> list{"TCUSTOMTOUCHMANAGER.FSTANDARDGESTURES"};
+  return list;
+}
+
+bool IsNamed(const TRttiType* type, std::string_view name) {
+  return type && platform::text::SameText(type->Name(), name);
+}
+
+bool StartsWithNullable(const TRttiType* type) {
+  return type->Name().size() >= 8 && platform::text::SameText(type->Name().substr(0, 8), "Nullable");
+}
+
+std::string Base64Text(const std::string& text) {
+  return TqevBase64::Encode(std::vector<uint8_t>(text.begin(), text.end()), true);
+}
+
+std::string FromBase64Text(const std::string& text) {
+  const std::vector<uint8_t> bytes = TqevBase64::Decode(text);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+[[noreturn]] void RaiseNotSupported(TTypeKind kind, const std::string& name, bool reading) {
+  const std::string message =
+      platform::text::Format(SerializationDataTypeNotSupported, {TypeKindName(kind), name});
+  if (reading) throw EQEVSerializationSupportedException(message);
+  throw EQEVSerializationException(message);
+}
+
+int64_t ParseID(const std::string& text) {
+  int64_t id = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (ec != std::errc() || end != text.data() + text.size())
+    throw platform::rtl::EConvertError("'" + text + "' is not a valid integer value");
+  return id;
+}
+
+// A number with "." as the decimal point and an optional exponent, nothing else.
+bool TryParseSerializedFloat(const std::string& text, long double& result) {
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+  return TryStrToFloat(text, result, SerializationFormatSettings());
+}
+
+bool ObjectListOwnsItems(TObject* list) {
+  const TRttiType* type = list->ClassType();
+  const TRttiField* owns = type ? type->GetField("FOwnsObjects") : nullptr;
+  if (!owns) return false;
+  try {
+    return owns->GetValue(list).AsBoolean();
+  } catch (const platform::rtl::Exception&) {
+    return false;
+  }
+}
+
+// Restores a value when the scope ends, also on failure.
+template <typename T>
+class TRestore {
+public:
+  explicit TRestore(T& slot) : FSlot(slot), FSaved(slot) {}
+  ~TRestore() { FSlot = FSaved; }
+  TRestore(const TRestore&) = delete;
+  TRestore& operator=(const TRestore&) = delete;
+
+private:
+  T& FSlot;
+  T FSaved;
+};
+
+}  // namespace
+
+TqevMemberVisiblities DefaultMemberVisiblities() { return {mvPrivate, mvProtected, mvPublic, mvPublished}; }
+
+const std::vector<std::string>& DisabledClassMembers() { return DisabledClassMemberList(); }
+
+struct TqevSerializer::TMember {
+  const TRttiField* Field = nullptr;
+  const TRttiProperty* Property = nullptr;
+  const TRttiType* Type = nullptr;
+  std::string Name;
+  bool Base64 = false;
+
+  TValue Get(const void* instance) const { return Field ? Field->GetValue(instance) : Property->GetValue(instance); }
+  void Set(void* instance, const TValue& value) const {
+    if (Field) Field->SetValue(instance, value);
+    else Property->SetValue(instance, value);
+  }
+};
+
+TqevSerializer::TqevSerializer()
+    : FFormatSettings(SerializationFormatSettings()), FEnabledVisiblities(DefaultMemberVisiblities()) {}
+
+TqevSerializer::~TqevSerializer() = default;
+
+void TqevSerializer::AddDisabledClassMember(std::string_view AClassName, std::string_view AMemberName) {
+  DisabledClassMemberList().push_back(platform::text::UpperCase(AClassName) + "." +
+                                      platform::text::UpperCase(AMemberName));
+}
+
+void TqevSerializer::AddDisabledObjects(const std::vector<TObject*>& AObjects) {
+  for (TObject* o : AObjects)
+    if (std::find(FDisabledObjects.begin(), FDisabledObjects.end(), o) == FDisabledObjects.end())
+      FDisabledObjects.push_back(o);
+}
+
+void TqevSerializer::AddDisabledClassNames(const std::vector<std::string>& AClasses) {
+  for (const auto& c : AClasses)
+    if (std::find(FDisabledClasses.begin(), FDisabledClasses.end(), c) == FDisabledClasses.end())
+      FDisabledClasses.push_back(c);
+}
+
+void TqevSerializer::AddDisabledMembers(const std::vector<std::string>& AMembers) {
+  for (const auto& m : AMembers)
+    if (std::find(FDisabledMembers.begin(), FDisabledMembers.end(), m) == FDisabledMembers.end())
+      FDisabledMembers.push_back(m);
+}
+
+std::vector<TqevSerializer::TMember> TqevSerializer::SelectMembers(const TRttiType* AType,
+                                                                   TqevSerializationType AMode) const {
+  std::vector<TMember> members;
+  auto accept = [&](const TRttiMember& m, TMember entry, auto typeOf) {
+    if (!FEnabledVisiblities.Contains(m.Visibility())) return;
+    if (FindAttribute<NonSerialized>(m.GetAttributes())) return;
+    const std::string key = platform::text::UpperCase((m.Parent() ? m.Parent()->Name() : std::string()) + "." + m.Name());
+    const auto& disabled = DisabledClassMembers();
+    if (std::find(disabled.begin(), disabled.end(), key) != disabled.end()) return;
+    try {
+      entry.Type = typeOf();
+    } catch (const platform::rtl::Exception&) {
+      return;  // a member without type information is skipped
+    }
+    if (!entry.Type) return;
+    const auto* element = FindAttribute<ElementAttribute>(m.GetAttributes());
+    entry.Name = element ? element->ElementName() : m.Name();
+    entry.Base64 = FindAttribute<Base64Encoding>(m.GetAttributes()) != nullptr;
+    members.push_back(std::move(entry));
+  };
+  if (AMode == stProperty && AType->Kind() == tkClass) {
+    for (const TRttiProperty* p : AType->GetProperties()) {
+      if (!p->IsReadable() || !p->IsWritable()) continue;
+      TMember entry;
+      entry.Property = p;
+      accept(*p, entry, [p] { return p->PropertyType(); });
+      if (!members.empty() && members.back().Property == p && members.back().Type->Kind() == tkMethod)
+        members.pop_back();
+    }
+  } else {
+    for (const TRttiField* f : AType->GetFields()) {
+      TMember entry;
+      entry.Field = f;
+      accept(*f, entry, [f] { return f->FieldType(); });
+    }
+  }
+  return members;
+}
+
+// ---- writing ----
+
+void TqevSerializer::WriteRoot(TObject* AObject) {
+  FWriteClasses.clear();
+  FLastID = 0;
+  try {
+    const TRttiType* type = AObject ? AObject->ClassType() : TypeOf<TObject>();
+    const std::string name = AObject && type ? type->Name() : "TObject";
+    WriteMember(name, type ? type : TypeOf<TObject>(), TValue::FromObject(AObject, type), false);
+  } catch (...) {
+    FWriteClasses.clear();
+    throw;
+  }
+  FWriteClasses.clear();
+}
+
+void TqevSerializer::WriteText(const std::string& AName, const std::string& AText, bool ABase64) {
+  WriteValue(AName, ABase64 ? Base64Text(AText) : AText);
+}
+
+void TqevSerializer::WriteMember(const std::string& AName, const TRttiType* AType, const TValue& AValue, bool ABase64) {
+  if (std::find(FDisabledMembers.begin(), FDisabledMembers.end(), AName) != FDisabledMembers.end()) return;
+  switch (AType->Kind()) {
+    case tkInteger:
+    case tkInt64: {
+      const int64_t v = AValue.AsOrdinal();
+      WriteText(AName, AType->OrdType() == otUQWord ? std::to_string(static_cast<uint64_t>(v)) : std::to_string(v),
+                ABase64);
+      return;
+    }
+    case tkEnumeration: WriteText(AName, AType->GetEnumName(AValue.AsOrdinal()), ABase64); return;
+    case tkFloat: {
+      std::string text;
+      if (IsNamed(AType, "TDate")) text = SerializedDateText(static_cast<double>(AValue.AsExtended()));
+      else if (IsNamed(AType, "TTime")) text = SerializedTimeText(static_cast<double>(AValue.AsExtended()));
+      else if (IsNamed(AType, "TDateTime")) text = SerializedDateTimeText(static_cast<double>(AValue.AsExtended()));
+      else if (AType->FloatType() == ftCurr) text = SerializedCurrencyText(AValue.AsType<platform::types::Currency>());
+      else text = SerializedFloatText(static_cast<double>(AValue.AsExtended()));
+      WriteText(AName, text, ABase64);
+      return;
+    }
+    case tkSet: {
+      const uint64_t bits = static_cast<uint64_t>(AValue.AsOrdinal());
+      const TRttiType* element = AType->SetElementType();
+      std::string text = "[";
+      for (int i = 0; i < 64; ++i) {
+        if (!((bits >> i) & 1u)) continue;
+        if (text.size() > 1) text += ",";
+        text += element ? element->GetEnumName(i) : std::to_string(i);
+      }
+      WriteText(AName, text + "]", ABase64);
+      return;
+    }
+    case tkChar:
+    case tkWChar: {
+      std::string text;
+      platform::text::AppendUtf8(text, static_cast<char32_t>(AValue.AsOrdinal()));
+      WriteText(AName, text, ABase64);
+      return;
+    }
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: WriteText(AName, AValue.AsString(), ABase64); return;
+    case tkClass: WriteObject(AName, AValue); return;
+    case tkDynArray:
+    case tkArray: WriteArray(AName, AType, AValue, ABase64, SIZE_MAX); return;
+    case tkRecord:
+    case tkMRecord:
+      if (StartsWithNullable(AType)) {
+        WriteText(AName, AValue.IsEmpty() ? "(empty)" : AValue.ToString(), ABase64);
+        return;
+      }
+      WriteRecord(AName, AType, AValue);
+      return;
+    case tkMethod:
+    case tkInterface: return;
+    default: RaiseNotSupported(AType->Kind(), AName, false);
+  }
+}
+
+void TqevSerializer::WriteObject(const std::string& AName, const TValue& AValue) {
+  TObject* object = AValue.AsObject();
+  if (object && std::find(FDisabledClasses.begin(), FDisabledClasses.end(), object->ClassName()) != FDisabledClasses.end())
+    return;
+  if (!object) {
+    if (FSerializeEmptyClass) WriteNil(AName);
+    return;
+  }
+  if (std::find(FDisabledObjects.begin(), FDisabledObjects.end(), object) != FDisabledObjects.end()) return;
+  if (auto it = FWriteClasses.find(object); it != FWriteClasses.end()) {
+    WriteValue(AName, std::to_string(it->second));
+    return;
+  }
+  const TRttiType* type = object->ClassType();
+  if (!type) throw EQEVSerializationException("Class of \"" + AName + "\" is not registered");
+  const int64_t id = NextID();
+  FWriteClasses[object] = id;
+  BeginObject(AName);
+  {
+    TRestore<bool> inArray(FInArray);
+    TRestore<TqevMemberVisiblities> visiblities(FEnabledVisiblities);
+    FInArray = false;
+    WriteAttribute("id", std::to_string(id));
+    TqevSerializationType mode = FSerializationType;
+    if (auto* a = FindAttribute<ClassSerializationTypeAttribute>(type->GetAttributes())) mode = a->SerializationType();
+    if (auto* a = FindAttribute<MemberVisiblitiesAttribute>(type->GetAttributes()))
+      FEnabledVisiblities = a->MemberVisiblities();
+    for (const TMember& m : SelectMembers(type, mode)) {
+      if (m.Field && IsNamed(m.Type, "TListHelper")) WriteList(m.Name, object, *m.Field);
+      else WriteMember(m.Name, m.Type, m.Get(object), m.Base64);
+    }
+  }
+  EndObject();
+}
+
+void TqevSerializer::WriteList(const std::string& AName, TObject* AList, const TRttiField& AHelper) {
+  BeginRecord(AName);
+  {
+    TRestore<bool> inArray(FInArray);
+    FInArray = false;
+    size_t count = 0;
+    TValue helper = AHelper.GetValue(AList);
+    for (const TMember& m : SelectMembers(AHelper.FieldType(), stField)) {
+      if (m.Field->Name() != "FCount") continue;
+      const TValue value = m.Get(helper.GetReferenceToRawData());
+      WriteMember(m.Name, m.Type, value, m.Base64);
+      count = static_cast<size_t>(std::max<int64_t>(0, value.AsOrdinal()));
+    }
+    if (const TRttiProperty* list = AList->ClassType()->GetProperty("List"); list && list->Name() == "List") {
+      const auto* element = FindAttribute<ElementAttribute>(list->GetAttributes());
+      WriteArray(element ? element->ElementName() : list->Name(), list->PropertyType(), list->GetValue(AList), false,
+                 count);
+    }
+  }
+  EndRecord();
+}
+
+void TqevSerializer::WriteArray(const std::string& AName, const TRttiType* AType, const TValue& AValue, bool ABase64,
+                                size_t ALimit) {
+  const TRttiType* element = AType->ElementType();
+  const size_t length = std::min(AValue.GetArrayLength(), ALimit);
+  if (ABase64 && IsNamed(element, "Byte")) {
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(AValue.GetArrayElement(i).AsOrdinal());
+    WriteValue(AName, TqevBase64::Encode(bytes, true));
+    return;
+  }
+  BeginArray(AName);
+  {
+    TRestore<bool> inArray(FInArray);
+    FInArray = true;
+    for (size_t i = 0; i < length; ++i) WriteMember("item", element, AValue.GetArrayElement(i), false);
+  }
+  EndArray();
+}
+
+void TqevSerializer::WriteRecord(const std::string& AName, const TRttiType* AType, const TValue& AValue) {
+  BeginRecord(AName);
+  {
+    TRestore<bool> inArray(FInArray);
+    FInArray = false;
+    const void* data = AValue.GetReferenceToRawData();
+    for (const TMember& m : SelectMembers(AType, stField)) WriteMember(m.Name, m.Type, m.Get(data), false);
+  }
+  EndRecord();
+}
+
+// ---- reading ----
+
+void TqevSerializer::DeserializeFromStream(TObject*& AObject, std::istream& AStream) {
+  BeginRead();
+  try {
+    LoadDocument(AStream);
+    FReadClasses.clear();
+    FCreatedObjects.clear();
+    FLastID = 0;
+    const TRttiType* type = AObject ? AObject->ClassType() : TypeOf<TObject>();
+    if (!type) type = TypeOf<TObject>();
+    const std::string name = AObject ? type->Name() : "TObject";
+    TValue value = TValue::FromObject(AObject, type);
+    if (ReadMember(type, name, false, value)) AObject = value.AsObject();
+  } catch (...) {
+    FReadClasses.clear();
+    FCreatedObjects.clear();
+    EndRead();
+    throw;
+  }
+  FReadClasses.clear();
+  FCreatedObjects.clear();
+  EndRead();
+}
+
+bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName, bool ABase64, TValue& AValue) {
+  bool found = false;
+  try {
+    switch (AType->Kind()) {
+      case tkClass: found = ReadObject(AType, AName, AValue); break;
+      case tkDynArray:
+      case tkArray: found = ReadArray(AType, AName, ABase64, AValue); break;
+      case tkRecord:
+      case tkMRecord:
+        if (StartsWithNullable(AType)) found = ReadScalar(AType, AName, ABase64, AValue);
+        else found = ReadRecord(AType, AName, AValue);
+        break;
+      case tkMethod:
+      case tkInterface:
+      case tkProcedure: break;
+      case tkVariant:
+      case tkClassRef:
+      case tkPointer:
+      case tkUnknown: RaiseNotSupported(AType->Kind(), AName, true);
+      default: found = ReadScalar(AType, AName, ABase64, AValue);
+    }
+  } catch (const EQEVSerializationSupportedException&) {
+    throw;
+  } catch (const std::exception&) {
+    // A value that does not read leaves its member as it was.
+  }
+  return found;
+}
+
+bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName, bool ABase64, TValue& AValue) {
+  std::string text;
+  if (!ReadValue(AName, text)) return false;
+  if (ABase64) text = FromBase64Text(text);
+  switch (AType->Kind()) {
+    case tkInteger:
+    case tkInt64: {
+      int64_t v = 0;
+      if (AType->OrdType() == otUQWord) {
+        uint64_t u = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), u);
+        if (ec != std::errc() || end != text.data() + text.size())
+          throw platform::rtl::EConvertError("'" + text + "' is not a valid integer value");
+        v = static_cast<int64_t>(u);
+      } else {
+        v = ParseID(text);
+      }
+      AValue = TValue::FromOrdinal(AType, v);
+      return true;
+    }
+    case tkChar:
+    case tkWChar: {
+      const std::u32string chars = platform::text::DecodeUtf8(text == "(empty)" ? std::string() : text);
+      AValue = TValue::FromOrdinal(AType, chars.empty() ? 0 : static_cast<int64_t>(chars[0]));
+      return true;
+    }
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: AValue = TValue::FromText(AType, text == "(empty)" ? std::string() : text); return true;
+    case tkEnumeration: {
+      const int64_t v = AType->GetEnumValue(text);
+      if (v >= 0) AValue = TValue::FromOrdinal(AType, v);
+      return true;
+    }
+    case tkFloat: {
+      if (IsNamed(AType, "TDate")) AValue = TValue::FromFloat(AType, DeserializedDate(text));
+      else if (IsNamed(AType, "TTime")) AValue = TValue::FromFloat(AType, DeserializedTime(text));
+      else if (IsNamed(AType, "TDateTime")) AValue = TValue::FromFloat(AType, DeserializedDateTime(text));
+      else if (AType->FloatType() == ftCurr) {
+        platform::types::Currency c;
+        if (text.find_first_not_of("0123456789+-.eE") == std::string::npos &&
+            platform::types::Currency::TryParse(text, c, '.'))
+          AValue = TValue(AType, std::any(c));
+      } else {
+        long double f = 0;
+        if (TryParseSerializedFloat(text, f)) AValue = TValue::FromFloat(AType, f);
+      }
+      return true;
+    }
+    case tkSet: {
+      std::string_view body = text;
+      if (body.size() >= 2 && body.front() == '[' && body.back() == ']') body = body.substr(1, body.size() - 2);
+      const TRttiType* element = AType->SetElementType();
+      uint64_t bits = 0;
+      while (!body.empty() && element) {
+        const size_t comma = body.find(',');
+        const std::string_view name = body.substr(0, comma);
+        const int64_t v = element->GetEnumValue(name);
+        if (v < 0 || v >= 64) return true;  // an unknown identifier leaves the member unchanged
+        bits |= uint64_t{1} << v;
+        if (comma == std::string_view::npos) break;
+        body.remove_prefix(comma + 1);
+      }
+      AValue = TValue::FromOrdinal(AType, static_cast<int64_t>(bits));
+      return true;
+    }
+    default:
+      if (text == "(empty)") AValue = TValue::Zero(AType);
+      return true;
+  }
+}
+
+bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName, TValue& AValue) {
+  std::string text;
+  if (!ReadValue(AName, text)) return false;
+  TObject* current = AValue.AsObject();
+  if (platform::text::SameText(text, "null")) {
+    // A member that holds an object keeps it: replacing it would lose the object.
+    if (!current) AValue = TValue::FromObject(nullptr, AType);
+    return true;
+  }
+  if (!text.empty()) {
+    auto it = FReadClasses.find(ParseID(text));
+    if (it == FReadClasses.end()) return true;
+    TObject* target = it->second;
+    // A back-reference must fit the member's type and may only fill an empty member.
+    if (current || !target->InheritsFrom(AType)) return true;
+    AValue = TValue::FromObject(target, AType);
+    return true;
+  }
+  if (!EnterNode(AName)) return true;
+  TRestore<bool> inArray(FInArray);
+  try {
+    TObject* object = current;
+    if (!object) {
+      const TRttiType* type = TTypeRegistry::Shared().FindType(FInArray ? AType->Name() : AName);
+      const TRttiMethod* constructor = nullptr;
+      if (type && type->Kind() == tkClass && type->InheritsFrom(AType)) {
+        for (const TRttiMethod* m : type->GetMethods()) {
+          if (m->IsConstructor() && m->ParamCount() == 0) {
+            constructor = m;
+            break;
+          }
+        }
+      }
+      if (!constructor) {
+        LeaveNode();
+        return true;
+      }
+      object = constructor->Invoke(nullptr, {}).AsObject();
+      if (!object) {
+        LeaveNode();
+        return true;
+      }
+      FCreatedObjects.insert(object);
+      AValue = TValue::FromObject(object, AType);
+    }
+    FInArray = false;
+    std::string idText;
+    if (!ReadAttribute("id", idText))
+      throw EQEVSerializationException(platform::text::Format(SAttributeNotFoundInDeserialization, {"id", AName}));
+    const int64_t id = ParseID(idText);
+    if (FReadClasses.count(id)) throw EQEVSerializationException("Duplicate id " + idText);
+    FReadClasses[id] = object;
+    const TRttiType* type = object->ClassType();
+    for (const TMember& m : SelectMembers(type, FSerializationType)) {
+      if (m.Field && IsNamed(m.Type, "TListHelper")) {
+        ReadList(object, m.Name);
+        continue;
+      }
+      TValue value = m.Get(object);
+      if (ReadMember(m.Type, m.Name, m.Base64, value)) m.Set(object, value);
+    }
+  } catch (...) {
+    LeaveNode();
+    throw;
+  }
+  LeaveNode();
+  return true;
+}
+
+bool TqevSerializer::ReadList(TObject* AList, const std::string& AName) {
+  if (!EnterRecord(AName)) return false;
+  TRestore<bool> inArray(FInArray);
+  try {
+    FInArray = false;
+    const TRttiType* type = AList->ClassType();
+    if (const TRttiField* helper = type->GetField("FListHelper")) {
+      for (const TMember& m : SelectMembers(helper->FieldType(), stField)) {
+        if (m.Field->Name() != "FCount") continue;
+        TValue count = TValue::Zero(m.Type);
+        ReadMember(m.Type, m.Name, m.Base64, count);  // the count follows from the items
+      }
+    }
+    if (const TRttiMethod* clear = type->GetMethod("Clear")) clear->Invoke(AList, {});
+    const TRttiProperty* list = type->GetProperty("List");
+    const TRttiMethod* add = type->GetMethod("Add");
+    if (list && add) {
+      const auto* element = FindAttribute<ElementAttribute>(list->GetAttributes());
+      TValue items = list->GetValue(AList);
+      const bool owning = ObjectListOwnsItems(AList);
+      if (ReadArray(list->PropertyType(), element ? element->ElementName() : list->Name(), false, items)) {
+        for (size_t i = 0; i < items.GetArrayLength(); ++i) {
+          const TValue item = items.GetArrayElement(i);
+          if (owning) {
+            // An owning list takes only the objects made for it: never nil, never one held elsewhere.
+            TObject* object = item.AsObject();
+            if (!object || !FCreatedObjects.erase(object)) continue;
+          }
+          const TValue args[] = {item};
+          add->Invoke(AList, args);
+        }
+      }
+    }
+    if (const TRttiMethod* pack = type->GetMethod("Pack")) pack->Invoke(AList, {});
+  } catch (...) {
+    LeaveRecord();
+    throw;
+  }
+  LeaveRecord();
+  return true;
+}
+
+bool TqevSerializer::ReadArray(const TRttiType* AType, const std::string& AName, bool ABase64, TValue& AValue) {
+  const TRttiType* element = AType->ElementType();
+  const bool isStatic = AType->Kind() == tkArray;
+  if (ABase64 && IsNamed(element, "Byte")) {
+    std::string text;
+    if (!ReadValue(AName, text)) return false;
+    const std::vector<uint8_t> bytes = TqevBase64::Decode(text);
+    size_t length = bytes.size();
+    if (isStatic) length = std::min(length, AValue.GetArrayLength());
+    else AValue.SetArrayLength(length);
+    for (size_t i = 0; i < length; ++i) AValue.SetArrayElement(i, TValue::FromOrdinal(element, bytes[i]));
+    return true;
+  }
+  int count = 0;
+  if (!EnterArray(AName, count)) return false;
+  TRestore<bool> inArray(FInArray);
+  try {
+    FInArray = true;
+    size_t length = static_cast<size_t>(std::max(count, 0));
+    if (isStatic) length = std::min(length, AValue.GetArrayLength());
+    else AValue.SetArrayLength(length);
+    for (size_t i = 0; i < length; ++i) {
+      TValue item = isStatic ? TValue::Zero(element) : AValue.GetArrayElement(i);
+      if (ReadMember(element, std::to_string(i), false, item)) AValue.SetArrayElement(i, item);
+    }
+  } catch (...) {
+    LeaveArray();
+    throw;
+  }
+  LeaveArray();
+  return true;
+}
+
+bool TqevSerializer::ReadRecord(const TRttiType* AType, const std::string& AName, TValue& AValue) {
+  TValue record = TValue::Zero(AType);
+  if (!EnterRecord(AName)) return false;
+  AValue = record;
+  TRestore<bool> inArray(FInArray);
+  try {
+    FInArray = false;
+    void* data = AValue.GetReferenceToRawData();
+    for (const TMember& m : SelectMembers(AType, stField)) {
+      TValue value = m.Get(data);
+      if (ReadMember(m.Type, m.Name, false, value)) m.Set(data, value);
+    }
+  } catch (...) {
+    LeaveRecord();
+    throw;
+  }
+  LeaveRecord();
+  return true;
+}
+
+// ---- text, streams and files ----
+
+std::string TqevSerializer::Serialize(TObject* AObject) {
+  std::stringstream stream;
+  SerializeToStream(AObject, stream);
+  return stream.str();
+}
+
+void TqevSerializer::SerializeToFile(TObject* AObject, const std::string& AFileName) {
+  std::stringstream stream;
+  SerializeToStream(AObject, stream);
+  WriteFileWhole(AFileName, stream.str());
+}
+
+void TqevSerializer::Deserialize(TObject*& AObject, std::string_view ADataString) {
+  std::stringstream stream{std::string(ADataString)};
+  DeserializeFromStream(AObject, stream);
+}
+
+void TqevSerializer::DeserializeFromFile(TObject*& AObject, const std::string& AFileName) {
+  std::ifstream file(AFileName, std::ios::binary);
+  if (!file) throw platform::rtl::EFOpenError("Cannot open file \"" + AFileName + "\"");
+  DeserializeFromStream(AObject, file);
+}

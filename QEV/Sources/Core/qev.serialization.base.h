@@ -1,0 +1,144 @@
+#pragma once
+
+#include "Qev.Core.h"
+#include "platform.rtti.registry.h"
+#include "platform.text.formatsettings.h"
+#include "platform.types.currency.h"
+#include "qev.serialization.attr.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+TLY_DECLARE_EXCEPTION(EQEVSerializationException, EQEVException);
+TLY_DECLARE_EXCEPTION(EQEVSerializationSupportedException, EQEVSerializationException);
+
+// The messages of the serializer. The first is a literal of the code, the others resource strings.
+inline constexpr const char* SerializationDataTypeNotSupported = "Data type \"%s\" not supported! (%s)";
+inline constexpr const char* SAttributeNotFoundInDeserialization = "Attribute \"%s\" not found in \"%s\" deserialization!";
+inline constexpr const char* SOnlyJsonObjectHaveAttribute = "Only json object have with attribute!";
+
+// The user's settings with "-" and ":" separators, "yyyy-mm-dd" dates and "." decimals, so that documents
+// do not depend on the locale. Set up by InitializeSerializationBase.
+const platform::text::TFormatSettings& SerializationFormatSettings();
+void InitializeSerializationBase();
+void FinalizeSerializationBase();
+
+// The text forms of scalar members in a document.
+// A date before the year 1 (the no-date value included) is "0000-00-00", its time "00:00:00".
+std::string SerializedDateText(double value);
+std::string SerializedTimeText(double value);
+// "yyyy-mm-dd hh:mm:ss", the date alone at exactly midnight.
+std::string SerializedDateTimeText(double value);
+// General form, 15 significant digits, "." as decimal point: 1234.5, 12, 0.1, 1.5E-6, 1E20.
+std::string SerializedFloatText(double value);
+// The exact decimal text of the amount: 1234.5, 12, 0.0001.
+std::string SerializedCurrencyText(platform::types::Currency value);
+
+// Reading dates: year-month-day with "-" (2024-03-05, 2024-3-5); times "hh:mm" or "hh:mm:ss";
+// date-times a date, or a date, a blank and a time. A text that does not read gives the no-date value.
+double DeserializedDate(std::string_view text);
+double DeserializedTime(std::string_view text);
+double DeserializedDateTime(std::string_view text);
+
+// All four visibilities.
+TqevMemberVisiblities DefaultMemberVisiblities();
+// "CLASS.MEMBER" entries (upper case) of members never walked.
+const std::vector<std::string>& DisabledClassMembers();
+
+// Walks an object graph through its type descriptions; a back end derived from it makes the nodes.
+class TqevSerializer {
+public:
+  TqevSerializer();
+  virtual ~TqevSerializer();
+  TqevSerializer(const TqevSerializer&) = delete;
+  TqevSerializer& operator=(const TqevSerializer&) = delete;
+
+  static void AddDisabledClassMember(std::string_view AClassName, std::string_view AMemberName);
+
+  void AddDisabledObjects(const std::vector<platform::rtti::TObject*>& AObjects);
+  void AddDisabledClassNames(const std::vector<std::string>& AClasses);
+  void AddDisabledMembers(const std::vector<std::string>& AMembers);
+
+  std::string Serialize(platform::rtti::TObject* AObject);
+  // Writes the whole document and leaves the stream's position at 0.
+  virtual void SerializeToStream(platform::rtti::TObject* AObject, std::iostream& AStream) = 0;
+  void SerializeToFile(platform::rtti::TObject* AObject, const std::string& AFileName);
+  void Deserialize(platform::rtti::TObject*& AObject, std::string_view ADataString);
+  void DeserializeFromStream(platform::rtti::TObject*& AObject, std::istream& AStream);
+  void DeserializeFromFile(platform::rtti::TObject*& AObject, const std::string& AFileName);
+
+  const platform::text::TFormatSettings& FormatSettings() const { return FFormatSettings; }
+  TqevMemberVisiblities EnabledVisiblities() const { return FEnabledVisiblities; }
+  bool InArray() const { return FInArray; }
+  TqevSerializationType SerializationType() const { return FSerializationType; }
+  void SetSerializationType(TqevSerializationType value) { FSerializationType = value; }
+  bool SerializeEmptyClass() const { return FSerializeEmptyClass; }
+  void SetSerializeEmptyClass(bool value) { FSerializeEmptyClass = value; }
+
+protected:
+  virtual void WriteValue(const std::string& AName, const std::string& AValue) = 0;
+  virtual void WriteNil(const std::string& AName) { WriteValue(AName, "null"); }
+  virtual void WriteAttribute(const std::string& AName, const std::string& AValue) = 0;
+  virtual void BeginObject(const std::string& AName) = 0;
+  virtual void EndObject() = 0;
+  virtual void BeginArray(const std::string& AName) = 0;
+  virtual void EndArray() = 0;
+  virtual void BeginRecord(const std::string& AName) = 0;
+  virtual void EndRecord() = 0;
+  virtual bool EnterNode(const std::string& AName) = 0;
+  virtual void LeaveNode() = 0;
+  virtual bool ReadAttribute(const std::string& AName, std::string& AValue) = 0;
+  virtual bool ReadValue(const std::string& AName, std::string& AValue) = 0;
+  virtual bool EnterArray(const std::string& AName, int& ACount) = 0;
+  virtual void LeaveArray() = 0;
+  virtual bool EnterRecord(const std::string& AName) = 0;
+  virtual void LeaveRecord() = 0;
+  virtual void BeginRead() {}
+  virtual void EndRead() {}
+  virtual void LoadDocument(std::istream& AStream) = 0;
+
+  // Writes the root object under its class name; the back ends call it from SerializeToStream.
+  void WriteRoot(platform::rtti::TObject* AObject);
+
+private:
+  struct TMember;
+  std::vector<TMember> SelectMembers(const platform::rtti::TRttiType* AType, TqevSerializationType AMode) const;
+  int64_t NextID() { return ++FLastID; }
+  void WriteMember(const std::string& AName, const platform::rtti::TRttiType* AType, const platform::rtti::TValue& AValue,
+                   bool ABase64);
+  void WriteText(const std::string& AName, const std::string& AText, bool ABase64);
+  void WriteObject(const std::string& AName, const platform::rtti::TValue& AValue);
+  void WriteList(const std::string& AName, platform::rtti::TObject* AList, const platform::rtti::TRttiField& AHelper);
+  void WriteArray(const std::string& AName, const platform::rtti::TRttiType* AType, const platform::rtti::TValue& AValue,
+                  bool ABase64, size_t ALimit);
+  void WriteRecord(const std::string& AName, const platform::rtti::TRttiType* AType, const platform::rtti::TValue& AValue);
+
+  bool ReadMember(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
+                  platform::rtti::TValue& AValue);
+  bool ReadScalar(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
+                  platform::rtti::TValue& AValue);
+  bool ReadObject(const platform::rtti::TRttiType* AType, const std::string& AName, platform::rtti::TValue& AValue);
+  bool ReadList(platform::rtti::TObject* AList, const std::string& AName);
+  bool ReadArray(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
+                 platform::rtti::TValue& AValue);
+  bool ReadRecord(const platform::rtti::TRttiType* AType, const std::string& AName, platform::rtti::TValue& AValue);
+
+  int64_t FLastID = 0;
+  platform::text::TFormatSettings FFormatSettings;
+  TqevMemberVisiblities FEnabledVisiblities;
+  std::vector<platform::rtti::TObject*> FDisabledObjects;
+  std::vector<std::string> FDisabledClasses;
+  std::vector<std::string> FDisabledMembers;
+  std::map<const platform::rtti::TObject*, int64_t> FWriteClasses;
+  std::map<int64_t, platform::rtti::TObject*> FReadClasses;
+  // Objects made while reading the current document: only these may enter an owning list.
+  std::unordered_set<platform::rtti::TObject*> FCreatedObjects;
+  bool FInArray = false;
+  bool FSerializeEmptyClass = false;
+  TqevSerializationType FSerializationType = stField;
+};

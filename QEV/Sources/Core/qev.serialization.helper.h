@@ -1,0 +1,21 @@
+#pragma once
+
+#include "qev.serialization.attr.h"
+#include "platform.rtti.types.h"
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+// Member mode of the helper routines' serializers.
+inline TqevSerializationType DefaultSerializationType = stField;
+
+std::string JSonSerialize(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass);
+void JSonSerializeToFile(platform::rtti::TObject* AObject, bool AFormated, const std::string& AFileName,
+                         bool ASerializeEmptyClass);
+void JSonSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std::iostream& AStream,
+                           bool ASerializeEmptyClass);
+// The deserialize routines fill the given object and never replace it.
+void JSonDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString);
+void JSonDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName);
+void JSonDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream);

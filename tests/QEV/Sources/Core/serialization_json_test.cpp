@@ -1,0 +1,355 @@
+#include "qev.serialization.helper.h"
+#include "qev.serialization.json.h"
+
+#include "platform.rtti.lists.h"
+#include "platform.types.datetime.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sstream>
+
+using namespace platform::rtti;
+using platform::types::Currency;
+using platform::types::EncodeDate;
+using platform::types::EncodeDateTime;
+using platform::types::NoDateValue;
+using platform::types::TDate;
+using platform::types::TDateTime;
+
+namespace {
+
+enum class TColorKind { ckRed, ckGreen, ckBlue };
+
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+class TSample : public TObject {
+public:
+  std::string FName;
+  int32_t FCount = 0;
+  TDate FDate;
+  TSample* FOwner = nullptr;
+  std::vector<std::string> FTags;
+};
+
+class TScalars : public TObject {
+public:
+  int64_t FBig = 0;
+  bool FFlag = false;
+  TColorKind FKind = TColorKind::ckRed;
+  TSet<TColorKind> FKinds;
+  double FDouble = 0;
+  Currency FAmount;
+  TDateTime FStamp;
+  TDate FDay;
+  std::string FText;
+  TPoint FPoint;
+  std::vector<uint8_t> FBytes;
+  std::vector<uint8_t> FRaw;
+};
+
+class TNode : public TObject {
+public:
+  TNode() = default;
+  ~TNode() override { delete FChild; }
+  std::string FName;
+  TNode* FChild = nullptr;  // owned
+  TNode* FLink = nullptr;   // not owned
+};
+
+class TOther : public TObject {};
+
+class TVariantHolder : public TObject {
+public:
+  Variant FPayload;
+};
+
+void RegisterTestTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterSystemTypes();
+    RegisterArray<std::vector<std::string>>("System", "TArray<System.string>");
+    RegisterArray<std::vector<uint8_t>>("System", "TArray<System.Byte>");
+    RegisterEnum<TColorKind>("test", "TColorKind", {"ckRed", "ckGreen", "ckBlue"});
+    RegisterSet<TColorKind>("test", "TColorKinds");
+    RegisterRecord<TPoint>("test", "TPoint")
+        .Field("X", &TPoint::X, mvPublic, {Attr<ElementAttribute>("x")})
+        .Field("Y", &TPoint::Y, mvPublic);
+    RegisterClass<TSample, TObject>("test", "TSample")
+        .Constructor()
+        .Field("FName", &TSample::FName, mvPrivate)
+        .Field("FCount", &TSample::FCount, mvPrivate)
+        .Field("FDate", &TSample::FDate, mvPrivate)
+        .Field("FOwner", &TSample::FOwner, mvPrivate)
+        .Field("FTags", &TSample::FTags, mvPrivate);
+    RegisterClass<TScalars, TObject>("test", "TScalars")
+        .Constructor()
+        .Field("FBig", &TScalars::FBig, mvPrivate)
+        .Field("FFlag", &TScalars::FFlag, mvPrivate)
+        .Field("FKind", &TScalars::FKind, mvPrivate)
+        .Field("FKinds", &TScalars::FKinds, mvPrivate)
+        .Field("FDouble", &TScalars::FDouble, mvPrivate)
+        .Field("FAmount", &TScalars::FAmount, mvPrivate)
+        .Field("FStamp", &TScalars::FStamp, mvPrivate)
+        .Field("FDay", &TScalars::FDay, mvPrivate)
+        .Field("FText", &TScalars::FText, mvPrivate, {Attr<ElementAttribute>("Text")})
+        .Field("FPoint", &TScalars::FPoint, mvPrivate)
+        .Field("FBytes", &TScalars::FBytes, mvPrivate, {Attr<Base64Encoding>()})
+        .Field("FRaw", &TScalars::FRaw, mvPrivate, {Attr<NonSerialized>()});
+    RegisterClass<TNode, TObject>("test", "TNode")
+        .Constructor()
+        .Field("FName", &TNode::FName, mvPrivate)
+        .Field("FChild", &TNode::FChild, mvPrivate)
+        .Field("FLink", &TNode::FLink, mvPrivate);
+    RegisterClass<TOther, TObject>("test", "TOther").Constructor();
+    RegisterClass<TVariantHolder, TObject>("test", "TVariantHolder")
+        .Constructor()
+        .Field("FPayload", &TVariantHolder::FPayload, mvPrivate);
+    RegisterObjectList<TNode>();
+  });
+}
+
+class SerializationJson : public ::testing::Test {
+protected:
+  void SetUp() override { RegisterTestTypes(); }
+};
+
+const char* const SampleCompact =
+    R"({"TSample":{"@id":"1","FName":"Kov\u00E1cs \/ Fiala","FCount":"3","FDate":"2024-03-05","FOwner":"1","FTags":["a","b"]}})";
+
+}  // namespace
+
+TEST_F(SerializationJson, SampleCompactAndFormatted) {
+  TSample sample;
+  sample.FName = "Kov\u00e1cs / Fiala";
+  sample.FCount = 3;
+  sample.FDate = EncodeDate(2024, 3, 5);
+  sample.FOwner = &sample;
+  sample.FTags = {"a", "b"};
+  EXPECT_EQ(SampleCompact, JSonSerialize(&sample, false, false));
+  EXPECT_EQ(TqevJsonDocument::FormatJsonString(SampleCompact), JSonSerialize(&sample, true, false));
+
+  TSample back;
+  JSonDeserialize(&back, SampleCompact);
+  EXPECT_EQ(sample.FName, back.FName);
+  EXPECT_EQ(3, back.FCount);
+  EXPECT_EQ(sample.FDate.Value, back.FDate.Value);
+  EXPECT_EQ(&back, back.FOwner);  // the back-reference to the root itself
+  EXPECT_EQ(sample.FTags, back.FTags);
+}
+
+TEST_F(SerializationJson, EmptyObjectAndArray) {
+  TSample empty;
+  EXPECT_EQ(R"({"TSample":{"@id":"1","FName":"","FCount":"0","FDate":"1899-12-30","FTags":[]}})",
+            JSonSerialize(&empty, false, false));
+  EXPECT_EQ(R"({"TSample":{"@id":"1","FName":"","FCount":"0","FDate":"1899-12-30","FOwner":"null","FTags":[]}})",
+            JSonSerialize(&empty, false, true));
+  EXPECT_EQ(R"({"TOther":{"@id":"1"}})", JSonSerialize(std::make_unique<TOther>().get(), false, false));
+}
+
+TEST_F(SerializationJson, ScalarForms) {
+  TScalars s;
+  s.FBig = -9007199254740993;
+  s.FFlag = true;
+  s.FKind = TColorKind::ckBlue;
+  s.FKinds = {TColorKind::ckBlue, TColorKind::ckRed};
+  s.FDouble = 0.1;
+  s.FAmount = Currency::Parse("1234.5");
+  s.FStamp = EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+  s.FDay = TDate(NoDateValue);
+  s.FText = "\u00e9/\"";
+  s.FPoint = {4, -5};
+  s.FBytes = {0, 1, 2, 255};
+  s.FRaw = {9};
+  const std::string json = JSonSerialize(&s, false, false);
+  EXPECT_EQ(R"({"TScalars":{"@id":"1","FBig":"-9007199254740993","FFlag":"True","FKind":"ckBlue",)"
+            R"("FKinds":"[ckRed,ckBlue]","FDouble":"0.1","FAmount":"1234.5","FStamp":"2024-03-05 14:07:09",)"
+            R"("FDay":"0000-00-00","Text":"\u00E9\/\"","FPoint":{"x":"4","Y":"-5"},"FBytes":"AAEC\/w=="}})",
+            json);
+
+  TScalars back;
+  JSonDeserialize(&back, json);
+  EXPECT_EQ(s.FBig, back.FBig);
+  EXPECT_TRUE(back.FFlag);
+  EXPECT_EQ(TColorKind::ckBlue, back.FKind);
+  EXPECT_EQ(s.FKinds, back.FKinds);
+  EXPECT_EQ(0.1, back.FDouble);
+  EXPECT_EQ(s.FAmount, back.FAmount);
+  EXPECT_EQ(s.FStamp.Value, back.FStamp.Value);
+  EXPECT_EQ(NoDateValue, back.FDay.Value);
+  EXPECT_EQ(s.FText, back.FText);
+  EXPECT_EQ(4, back.FPoint.X);
+  EXPECT_EQ(-5, back.FPoint.Y);
+  EXPECT_EQ(s.FBytes, back.FBytes);
+  EXPECT_TRUE(back.FRaw.empty());
+
+  EXPECT_EQ(R"({"TScalars":{"@id":"1","FBig":"0","FFlag":"False","FKind":"ckRed","FKinds":"[]","FDouble":"1.5E-6",)"
+            R"("FAmount":"0","FStamp":"2024-03-05","FDay":"1899-12-30","Text":"","FPoint":{"x":"0","Y":"0"},"FBytes":""}})",
+            [] {
+              TScalars z;
+              z.FDouble = 1.5e-6;
+              z.FStamp = TDateTime(EncodeDate(2024, 3, 5));
+              return JSonSerialize(&z, false, false);
+            }());
+}
+
+TEST_F(SerializationJson, ReadingRules) {
+  struct Case {
+    const char* member;  // pair inside the TScalars object
+    void (*check)(const TScalars&);
+  } cases[] = {
+      {"\"Text\":\"(empty)\"", [](const TScalars& s) { EXPECT_EQ("", s.FText); }},
+      {R"("FFlag":"TRUE")", [](const TScalars& s) { EXPECT_TRUE(s.FFlag); }},
+      {R"("FFlag":true)", [](const TScalars& s) { EXPECT_TRUE(s.FFlag); }},
+      {R"("FDouble":"1,5")", [](const TScalars& s) { EXPECT_EQ(7.0, s.FDouble); }},  // unchanged
+      {R"("FDouble":"2.5E3")", [](const TScalars& s) { EXPECT_EQ(2500.0, s.FDouble); }},
+      {R"("FDay":"next week")", [](const TScalars& s) { EXPECT_EQ(NoDateValue, s.FDay.Value); }},
+      {R"("FStamp":"2024-03-05")", [](const TScalars& s) { EXPECT_EQ(EncodeDate(2024, 3, 5), s.FStamp.Value); }},
+      {R"("FKind":"CKGREEN")", [](const TScalars& s) { EXPECT_EQ(TColorKind::ckGreen, s.FKind); }},
+      {R"("FKind":"ckPink")", [](const TScalars& s) { EXPECT_EQ(TColorKind::ckRed, s.FKind); }},
+      {R"("FKinds":"ckGreen,ckBlue")", [](const TScalars& s) { EXPECT_EQ(TSet<TColorKind>({TColorKind::ckGreen, TColorKind::ckBlue}), s.FKinds); }},
+      {R"("FKinds":"[ckGreen,ckPink]")", [](const TScalars& s) { EXPECT_EQ(TSet<TColorKind>{}, s.FKinds); }},
+      {R"("FBig":"12x")", [](const TScalars& s) { EXPECT_EQ(5, s.FBig); }},
+      {R"("FPoint":{"Y":"3"})", [](const TScalars& s) { EXPECT_EQ(0, s.FPoint.X); EXPECT_EQ(3, s.FPoint.Y); }},
+      {R"("FAmount":"0.00005")", [](const TScalars& s) { EXPECT_EQ(Currency::Parse("0.0000"), s.FAmount); }},
+  };
+  for (const auto& c : cases) {
+    TScalars s;
+    s.FText = "keep";
+    s.FDouble = 7.0;
+    s.FBig = 5;
+    s.FPoint = {1, 1};
+    JSonDeserialize(&s, std::string(R"({"TScalars":{"@id":"1",)") + c.member + "}}");
+    SCOPED_TRACE(c.member);
+    c.check(s);
+  }
+
+  // A wrong root name, a broken document and an empty one change nothing and raise nothing.
+  for (const char* text : {R"({"TOther":{"@id":"1","Text":"x"}})", R"({"TScalars":{"@id":"1","Text":"x")", ""}) {
+    TScalars s;
+    s.FText = "keep";
+    EXPECT_NO_THROW(JSonDeserialize(&s, text));
+    EXPECT_EQ("keep", s.FText) << text;
+  }
+  // An object node without "id": its members are not read.
+  TScalars s;
+  s.FText = "keep";
+  JSonDeserialize(&s, R"({"TScalars":{"Text":"x"}})");
+  EXPECT_EQ("keep", s.FText);
+}
+
+TEST_F(SerializationJson, VariantIsNotSupported) {
+  TVariantHolder v;
+  try {
+    JSonSerialize(&v, false, false);
+    FAIL() << "no exception";
+  } catch (const EQEVSerializationException& e) {
+    EXPECT_EQ("Data type \"tkVariant\" not supported! (FPayload)", e.Message());
+  }
+  EXPECT_THROW(JSonDeserialize(&v, R"({"TVariantHolder":{"@id":"1","FPayload":"1"}})"),
+               EQEVSerializationSupportedException);
+}
+
+TEST_F(SerializationJson, SharedReferencesIdsAndRoundTrip) {
+  TNode root;
+  root.FName = "root";
+  root.FChild = new TNode;
+  root.FChild->FName = "child";
+  root.FChild->FChild = new TNode;
+  root.FChild->FChild->FName = "grandchild";
+  root.FLink = root.FChild->FChild;  // met second: a back-reference
+  const std::string json = JSonSerialize(&root, false, false);
+  EXPECT_EQ(R"({"TNode":{"@id":"1","FName":"root","FChild":{"@id":"2","FName":"child","FChild":)"
+            R"({"@id":"3","FName":"grandchild"}},"FLink":"3"}})",
+            json);
+  TqevJSONSerializer writer;
+  EXPECT_EQ(json, writer.Serialize(&root));
+  EXPECT_EQ(json, writer.Serialize(&root));  // ids start again in every document
+
+  // The members are named like no class, so the reader fills existing objects only.
+  TNode back;
+  back.FChild = new TNode;
+  back.FChild->FChild = new TNode;
+  JSonDeserialize(&back, json);
+  EXPECT_EQ("grandchild", back.FChild->FChild->FName);
+  EXPECT_EQ(back.FChild->FChild, back.FLink);
+}
+
+TEST_F(SerializationJson, RefusedReferences) {
+  // A back-reference to an object of another class, "null" or a back-reference over an object it
+  // holds: the member keeps its value.
+  TNode n;
+  n.FChild = new TNode;
+  JSonDeserialize(&n, R"({"TNode":{"@id":"1","FChild":"null","FLink":"1"}})");
+  EXPECT_NE(nullptr, n.FChild);
+  EXPECT_EQ(&n, n.FLink);
+
+  TSample s;
+  JSonDeserialize(&s, R"({"TSample":{"@id":"1","FOwner":{"@id":"2"}}})");  // no class named FOwner
+  EXPECT_EQ(nullptr, s.FOwner);
+
+  TObjectList<TNode> list;
+  JSonDeserialize(&list, R"({"TObjectList<test.TNode>":{"@id":"1","FListHelper":{"List":[)"
+                         R"({"@id":"2","FName":"a"},"2","null","1",{"@id":"3","FName":"b"}]}}})");
+  ASSERT_EQ(2, list.Count());  // the aliases and nil are not taken into the owning list
+  EXPECT_EQ("a", list[0]->FName);
+  EXPECT_EQ("b", list[1]->FName);
+}
+
+TEST_F(SerializationJson, ListLayoutAndRoundTrip) {
+  TObjectList<TNode> list;
+  list.Add(new TNode);
+  list.Add(new TNode);
+  list[0]->FName = "first";
+  list[1]->FName = "second";
+  list[1]->FLink = list[0];
+  const std::string json = JSonSerialize(&list, false, false);
+  EXPECT_EQ(R"({"TObjectList<test.TNode>":{"@id":"1","FOwnsObjects":"True","FListHelper":{"FCount":"2",)"
+            R"("List":[{"@id":"2","FName":"first"},{"@id":"3","FName":"second","FLink":"2"}]}}})",
+            json);
+
+  TObjectList<TNode> back;
+  back.Add(new TNode);  // cleared by the read
+  JSonDeserialize(&back, json);
+  ASSERT_EQ(2, back.Count());
+  EXPECT_EQ("first", back[0]->FName);
+  EXPECT_EQ("second", back[1]->FName);
+  EXPECT_EQ(back[0], back[1]->FLink);
+  EXPECT_EQ(json, JSonSerialize(&back, false, false));
+}
+
+TEST_F(SerializationJson, OutsideInputLimits) {
+  TNode n;
+  n.FName = "keep";
+  std::string deep = R"({"TNode":{"@id":"1","FName":)";
+  for (int i = 0; i < 300; ++i) deep += "[";
+  for (int i = 0; i < 300; ++i) deep += "]";
+  deep += "}}";
+  try {
+    JSonDeserialize(&n, deep);
+    FAIL() << "no exception";
+  } catch (const EQEVSerializationException& e) {
+    EXPECT_NE(std::string::npos, e.Message().find("nesting deeper than 256 levels")) << e.Message();
+  }
+  EXPECT_EQ("keep", n.FName);
+
+  std::string big = R"({"TNode":{"@id":"1","FName":")" + std::string(JSONMaxDocumentSize, 'x') + "\"}}";
+  EXPECT_THROW(JSonDeserialize(&n, big), EQEVSerializationException);
+  EXPECT_EQ("keep", n.FName);
+}
+
+TEST_F(SerializationJson, DisabledMembersObjectsAndClasses) {
+  TNode root;
+  root.FName = "r";
+  root.FChild = new TNode;
+  TqevJSONSerializer s;
+  s.AddDisabledMembers({"FName", "FName"});
+  s.AddDisabledObjects({root.FChild});
+  EXPECT_EQ(R"({"TNode":{"@id":"1"}})", s.Serialize(&root));
+  TqevJSONSerializer c;
+  c.AddDisabledClassNames({"TNode"});
+  EXPECT_EQ("{}", c.Serialize(&root));
+}
