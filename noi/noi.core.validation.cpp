@@ -1,5 +1,7 @@
 #include "noi.core.validation.h"
 
+#include "noi.api.validation.h"
+
 #include <array>
 #include <string_view>
 
@@ -36,4 +38,15 @@ void TNOIValidation::Add(const TValidationRecords& AFromValidations, TValidation
 
 std::string TNOIValidation::ValidationTypeToStr(TValidationType AValidationType) {
   return std::string(NOIWireText(ValidationTypeTexts, AValidationType));
+}
+
+bool TNOIValidation::IsResponseValid(const std::shared_ptr<INOIInterface>& AIntf, TValidationRecords& AValidations) {
+  static constexpr TValidationType Types[] = {vaGeneralError, vaTechnical, vaBusiness, vaException};
+  AValidations.clear();
+  for (const TNOIResponseFinding& finding : NOIResponseFindings(AIntf)) {
+    using platform::rtti::Variant;
+    Add(Types[finding.Kind], finding.ResultCode ? Variant(static_cast<int32_t>(*finding.ResultCode)) : Variant::Null(),
+        finding.ErrorCode ? Variant(*finding.ErrorCode) : Variant::Null(), finding.Message, AValidations);
+  }
+  return AValidations.empty();
 }

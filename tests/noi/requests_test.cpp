@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include "noi.api.encryption.h"
+#include "noi.api.types.h"
+#include "noi_test_support.h"
+#include "onlineszamlautils.h"
+
+using platform::types::TDateTime;
+
+namespace {
+
+std::string OpenSSLSha3Hex(const std::string& AText) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(AText.data(), AText.size(), out, &size, EVP_sha3_512(), nullptr);
+  static const char* digits = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned i = 0; i < size; ++i) {
+    hex += digits[out[i] >> 4];
+    hex += digits[out[i] & 15];
+  }
+  return hex;
+}
+
+std::string OpenSSLTokenBase64(const std::string& APlain, const std::string& AKey) {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  std::vector<unsigned char> out(APlain.size() + 32);
+  int n1 = 0, n2 = 0;
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(AKey.data()), nullptr);
+  EVP_EncryptUpdate(ctx, out.data(), &n1, reinterpret_cast<const unsigned char*>(APlain.data()),
+                    static_cast<int>(APlain.size()));
+  EVP_EncryptFinal_ex(ctx, out.data() + n1, &n2);
+  EVP_CIPHER_CTX_free(ctx);
+  std::vector<unsigned char> b64(4 * ((static_cast<std::size_t>(n1 + n2) + 2) / 3) + 1);
+  int n = EVP_EncodeBlock(b64.data(), out.data(), n1 + n2);
+  return std::string(reinterpret_cast<const char*>(b64.data()), static_cast<std::size_t>(n));
+}
+
+TDateTime FixedClock() { return platform::types::EncodeDateTime(2024, 1, 31, 10, 30, 0, 0); }
+
+// A client that keeps what it would post and answers with a canned answer.
+class TRecordingClient : public TNOIRestClient {
+public:
+  using TNOIRestClient::TNOIRestClient;
+  std::vector<std::pair<std::string, std::string>> Sent;
+  int Status = 200;
+  std::string Answer = "<NoAnswer/>";
+
+protected:
+  int SendRequest(const std::string& AOperation, const std::string& AText, std::string& AResponse) override {
+    Sent.emplace_back(AOperation, AText);
+    AResponse = Answer;
+    return Status;
+  }
+};
+
+class NOIRequests : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::types::SetClock(&FixedClock);
+    Client = std::make_unique<TRecordingClient>(&Owner, 123456);
+    Client->SetUserName("userlogin1");
+    Client->SetUserPassword("secret");
+    Client->SetUserTAXNumber("12345678");
+    Client->SetUserSignKey("sign-key");
+    Client->SetUserExchangeKey("exchangekey12345");
+    Client->SetSoftwareId("HU12345678-0000001");
+    Client->SetSoftwareName("Tallyra");
+    Client->SetSoftwareMainVersion("2.0");
+    Client->SetSoftwareDevName("Dev");
+    Client->SetSoftwareDevContact("dev@example.com");
+    Client->SetBaseURL("https://example.invalid/invoiceService/v3");
+  }
+  void TearDown() override { platform::types::SetClock(nullptr); }
+
+  platform::xml::Document LastSent() { return platform::xml::Document::Parse(Client->Sent.back().second); }
+  std::string LastText(const std::string& APath) { return LastSent().Root().FindPath(APath).Text(); }
+
+  TXMLDocumentOwner Owner;
+  std::unique_ptr<TRecordingClient> Client;
+};
+
+}  // namespace
+
+TEST_F(NOIRequests, RequestIdTimestampAndSignatureAtFixedClock) {
+  Client->QueryTaxPayer("12345678-2-41");
+  EXPECT_EQ(LastText("header/requestId"), "20240131093000_000000000123457");
+  EXPECT_EQ(LastText("header/timestamp"), "2024-01-31T09:30:00.000Z");
+  EXPECT_EQ(LastText("user/requestSignature"),
+            OpenSSLSha3Hex("20240131093000_000000000123457" "20240131093000" "sign-key"));
+  EXPECT_EQ(LastText("user/passwordHash"), TNOIEncryption::SHA512Hash("secret"));
+  EXPECT_EQ(LastText("taxNumber"), "12345678");
+  Client->SetUserSignKey("");
+  Client->QueryTaxPayer("12345678");
+  EXPECT_EQ(LastText("header/requestId"), "20240131093000_000000000123458");
+  EXPECT_EQ(LastText("user/requestSignature"), OpenSSLSha3Hex("20240131093000_000000000123458" "20240131093000"));
+  EXPECT_EQ(Client->RequestID(), 123458);
+}
+
+TEST_F(NOIRequests, SampleSignatureRecomputedFromItsTimestamp) {
+  auto sample = platform::xml::Document::ParseFile(NavDir() + "/api-samples/queryInvoiceData.xml");
+  const std::string requestId = sample.Root().FindPath("header/requestId").Text();
+  const TDateTime moment = noi::read::ToDateTime(sample.Root().FindPath("header/timestamp").Text());
+  EXPECT_EQ(TNOIEncryption::SHA3_512Hash(requestId + NOIFormatRequestTime(moment, 2) +
+                                         "ac-ac3a-7f661bff7d342N43CYX4U9FG"),
+            sample.Root().FindPath("user/requestSignature").Text());
+}
+
+TEST_F(NOIRequests, EveryRequestValidatesAgainstThePublishedSchema) {
+  Client->SetSoftwareDevCountryCode("HU");
+  Client->QueryInvoiceDigest(optInsertDate, TDateTime(platform::types::EncodeDate(2024, 1, 1)),
+                             platform::types::EncodeDateTime(2024, 1, 31, 23, 59, 59, 999), idOutbound, 1);
+  Client->QueryInvoiceDigest(optIssueDate, TDateTime(platform::types::EncodeDate(2024, 1, 1)),
+                             TDateTime(platform::types::EncodeDate(2024, 1, 31)), idInBound, 2);
+  Client->QueryInvoiceData("INV/1", 3, idInBound, "87654321");
+  Client->QueryInvoiceData("INV/2", 0, idOutbound, "87654321");
+  Client->TokenExchange();
+  Client->QueryTaxPayer("12345678-2-41");
+  Client->QueryInvoiceCheck("INV/1", idInBound, "87654321");
+  Client->QueryTransactionStatus("T1", true);
+  // A submission first exchanges a token.
+  const std::string token = "0123456789abcdef0123456789abcdef";
+  Client->Answer = "<TokenExchangeResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
+                   "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
+                   "<result><funcCode>OK</funcCode></result><encodedExchangeToken>" +
+                   OpenSSLTokenBase64(token, "exchangekey12345") + "</encodedExchangeToken></TokenExchangeResponse>";
+  Client->ManageInvoice("<InvoiceData/>", ioCreate);
+  EXPECT_EQ(LastText("exchangeToken"), token);
+  const std::string data = LastText("invoiceOperations/invoiceOperation/invoiceData");
+  EXPECT_EQ(TNOIEncryption::Base64Decode(data), "<InvoiceData/>");
+  EXPECT_EQ(LastText("user/requestSignature"),
+            OpenSSLSha3Hex(LastText("header/requestId") + "20240131093000" + "sign-key" +
+                           OpenSSLSha3Hex("CREATE" + data)));
+  ASSERT_EQ(Client->Sent.size(), 10u);
+  const std::string xsd = NavDir() + "/schemas/3.0/all.xsd";
+  for (const auto& [operation, text] : Client->Sent) {
+    auto doc = platform::xml::Document::Parse(text);
+    auto errors = doc.ValidateAgainstSchema(xsd);
+    EXPECT_TRUE(errors.empty()) << operation << ": " << (errors.empty() ? "" : errors.front()) << "\n" << text;
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << operation;
+  }
+}
+
+TEST_F(NOIRequests, OperationElementsAndConversions) {
+  Client->QueryInvoiceDigest(optInsertDate, TDateTime(platform::types::EncodeDate(2024, 1, 1)),
+                             platform::types::EncodeDateTime(2024, 1, 31, 23, 59, 59, 999), idOutbound, 1);
+  const std::string params = "invoiceQueryParams/mandatoryQueryParams/insDate/";
+  // The local bounds go on the wire as UTC.
+  EXPECT_EQ(LastText(params + "dateTimeFrom"), "2023-12-31T23:00:00.000Z");
+  EXPECT_EQ(LastText(params + "dateTimeTo"), "2024-01-31T22:59:59.999Z");
+  EXPECT_FALSE(LastSent().Root().FindPath("software/softwareDevCountryCode"));
+  EXPECT_FALSE(LastSent().Root().FindPath("software/softwareDevTaxNumber"));
+
+  Client->QueryInvoiceData("INV/1", 0, idOutbound, "87654321");
+  EXPECT_FALSE(LastSent().Root().FindPath("invoiceNumberQuery/batchIndex"));
+  EXPECT_FALSE(LastSent().Root().FindPath("invoiceNumberQuery/supplierTaxNumber"));
+  Client->QueryInvoiceData("INV/1", 3, idInBound, "87654321");
+  EXPECT_EQ(LastText("invoiceNumberQuery/batchIndex"), "3");
+  EXPECT_EQ(LastText("invoiceNumberQuery/supplierTaxNumber"), "87654321");
+  EXPECT_EQ(Client->Sent.back().first, "queryInvoiceData");
+}
+
+TEST_F(NOIRequests, OutcomeOfStatusAndAnswerElement) {
+  Client->Status = 400;
+  Client->Answer = "<GeneralErrorResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
+                   "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
+                   "<result><funcCode>ERROR</funcCode><errorCode>INVALID_REQUEST</errorCode></result>"
+                   "</GeneralErrorResponse>";
+  EXPECT_NE(std::dynamic_pointer_cast<INOIGeneralErrorResponse>(Client->TokenExchange()), nullptr);
+
+  Client->Status = 200;
+  Client->Answer = "<Other/>";
+  auto missing = std::dynamic_pointer_cast<INOIException>(Client->TokenExchange());
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->GetExceptionClassName(), "ENOResponseException");
+  EXPECT_EQ(missing->GetMessage(), "Hiányzó response tag: TokenExchangeResponse");
+
+  Client->Status = 500;
+  Client->Answer = "<?xml version=\"1.0\"?><!-- only a comment --><Broken/>";
+  auto broken = std::dynamic_pointer_cast<INOIException>(Client->QueryInvoiceCheck("A", idOutbound, ""));
+  ASSERT_NE(broken, nullptr);
+  EXPECT_EQ(broken->GetMessage(), "Hiányó response tag: QueryInvoiceCheckResponse");
+
+  Client->Answer = "";
+  EXPECT_NE(std::dynamic_pointer_cast<INOIException>(Client->TokenExchange()), nullptr);
+  Client->Status = 200;
+  EXPECT_THROW(Client->TokenExchange(), ENOIXMLException);
+  Client->Answer = "<notxml";
+  EXPECT_THROW(Client->TokenExchange(), platform::rtl::Exception);
+}
+
+TEST_F(NOIRequests, EmptyPropertiesStopBeforeSending) {
+  Client->SetUserPassword("");
+  try {
+    Client->TokenExchange();
+    FAIL();
+  } catch (const ENOIRestException& E) {
+    EXPECT_EQ(E.Message(), "\"TNOIRestClient\" komponens \"UserPassword\" tulajdonsága nem lehet üres!");
+  }
+  Client->SetUserPassword("secret");
+  Client->SetSoftwareDevContact("");
+  EXPECT_THROW(Client->TokenExchange(), ENOIRestException);
+  EXPECT_TRUE(Client->Sent.empty());
+}
+
+TEST_F(NOIRequests, LogCarriesNoSecrets) {
+  std::string log;
+  Client->SetOnLog([&](void*, TNOIRestLogType, const std::string& AMessage) { log += AMessage; });
+  Client->TokenExchange();
+  EXPECT_EQ(log.find(TNOIEncryption::SHA512Hash("secret")), std::string::npos);
+  EXPECT_EQ(log.find(LastText("user/requestSignature")), std::string::npos);
+  EXPECT_NE(log.find("<common:login>userlogin1</common:login>"), std::string::npos);
+}
+
+TEST(NOIRestParams, ClearEmptyAndValid) {
+  TRestParams params{"u", "p", "12345678-2-41", "s", "e"};
+  std::string errors;
+  EXPECT_TRUE(params.IsValid(errors));
+  EXPECT_EQ(errors, "");
+  EXPECT_FALSE(params.IsEmpty());
+  params.UserPassword = "";
+  EXPECT_FALSE(params.IsValid(errors));
+  EXPECT_EQ(errors, "A NAV jeleszó nincs megadva!");
+  params.UserPassword = " \t";
+  EXPECT_TRUE(params.IsEmpty());
+  EXPECT_TRUE(params.IsValid(errors));
+  params.Clear();
+  EXPECT_FALSE(params.IsValid(errors));
+  EXPECT_EQ(errors,
+            "A cég adószáma hiányzik!\r\nA NAV felhasználó nincs megadva!\r\nA NAV jeleszó nincs megadva!\r\n"
+            "A NAV aláírókulcs nincs megadva!\r\nA NAV cserekulcs nincs megadva!");
+}
+
+TEST(NOIRequestNumbers, UniqueAcrossClients) {
+  TXMLDocumentOwner owner;
+  auto a = CreateNOIRestClient(&owner, {"u", "p", "12345678", "s", "e"}, nullptr);
+  auto b = CreateNOIRestClient(&owner, {"u", "p", "12345678-2-41", "s", "e"}, nullptr);
+  EXPECT_EQ(b->UserTAXNumber(), "12345678");
+  const int64_t first = NOINextRequestNumber();
+  EXPECT_EQ(NOINextRequestNumber(), first + 1);
+  EXPECT_THROW(CreateNOIRestClient(nullptr, {}, nullptr), ENOIXMLException);
+}
