@@ -1,0 +1,73 @@
+#include "qev.core.fileutils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform.text.unicode.h"
+
+TEST(FileUtils, MakeValidFileName) {
+  struct Case {
+    const char* name;
+    char32_t replacement;
+    const char* expected;
+  } cases[] = {
+      {"a:b?.txt", '_', "a_b_.txt"},
+      // A replacement that is itself invalid drops the invalid characters.
+      {"a:b?.txt", ':', "ab.txt"},
+      {"a:b?.txt", '/', "ab.txt"},
+      {"a:b?.txt", 0, "ab.txt"},
+      {"a\"*/:<>?\\|b", '-', "a---------b"},
+      {"a\x01\t\x1f" "b", '_', "a___b"},
+      {"C:\\dir\\x.txt", '_', "C__dir_x.txt"},
+      {"Számla 2024. (május).xlsx", '_', "Számla 2024. (május).xlsx"},
+      {"a:b", U'–', "a–b"},
+      {"", '_', ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, MakeValidFileName(c.name, c.replacement)) << c.name;
+  }
+}
+
+TEST(FileUtils, MakeValidFileNameKeepsAtMost260Characters) {
+  struct Case {
+    std::string name;
+    char32_t replacement;
+    std::string expected;
+  } cases[] = {
+      {std::string(300, 'a'), '_', std::string(260, 'a')},
+      {std::string(260, 'a'), '_', std::string(260, 'a')},
+      // The limit counts characters, not bytes.
+      {std::string(150, 'a') + platform::text::EncodeUtf8(std::u32string(150, U'ő')), '_',
+       std::string(150, 'a') + platform::text::EncodeUtf8(std::u32string(110, U'ő'))},
+      // Dropped characters do not count.
+      {std::string(50, '?') + std::string(300, 'b'), '?', std::string(260, 'b')},
+  };
+  for (const auto& c : cases) {
+    const std::string got = MakeValidFileName(c.name, c.replacement);
+    EXPECT_EQ(c.expected, got);
+    EXPECT_LE(platform::text::CharCount(got), 260u);
+  }
+}
+
+TEST(FileUtils, MakeValidFilePath) {
+  struct Case {
+    const char* path;
+    char32_t replacement;
+    const char* expected;
+  } cases[] = {
+      {"C:\\dir\\x|y.txt", '_', "C:\\dir\\x_y.txt"},
+      {"/home/user/a:b?.csv", '_', "/home/user/a_b_.csv"},
+      // The folder part keeps ":", "?" and "*" but not "<", ">", "|" and the quotation mark.
+      {"C:\\a<b>\\c|d\"e\\f:g*h?.txt", '_', "C:\\a_b_\\c_d_e\\f_g_h_.txt"},
+      {"dir/sub\\name.txt", '_', "dir/sub\\name.txt"},
+      {"dir\x01/x\x02.txt", '_', "dir_/x_.txt"},
+      {"x|y.txt", '_', "x_y.txt"},
+      {"C:\\dir\\", '_', "C:\\dir\\"},
+      {"C:\\mappa\\számla:1.csv", '-', "C:\\mappa\\számla-1.csv"},
+      {"", '_', ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, MakeValidFilePath(c.path, c.replacement)) << c.path;
+  }
+}
