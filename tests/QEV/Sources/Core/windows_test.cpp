@@ -66,7 +66,9 @@ TEST(Windows, StringToHKeyTable) {
 }
 
 TEST(Windows, UserComputerAndLanguage) {
-  if (const passwd* pw = getpwuid(geteuid())) EXPECT_EQ(pw->pw_name, TqevWindows::GetWindowsUserName());
+  if (const passwd* pw = getpwuid(geteuid())) {
+    EXPECT_EQ(pw->pw_name, TqevWindows::GetWindowsUserName());
+  }
   char host[256] = {};
   gethostname(host, sizeof host - 1);
   EXPECT_EQ(host, TqevWindows::GetWinComputerName());
