@@ -157,6 +157,9 @@ struct Nullable {
   static constexpr std::string_view ValueTypeName = qev_nullable_detail::ValueTraits<T>::Name;
   static constexpr std::string_view TypeName = qev_nullable_detail::TypeNameText<T>.View();
   static constexpr std::string_view HasValueMarker = "True";
+  // The record's fields in order: the value, then the marker.
+  static constexpr std::string_view ValueFieldName = "FValue";
+  static constexpr std::string_view MarkerFieldName = "FHashValue";
 
   T FValue{};
   std::string FHashValue;

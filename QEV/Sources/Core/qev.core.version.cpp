@@ -30,9 +30,8 @@ std::vector<std::string_view> SplitDots(std::string_view text) {
 }
 
 std::string RunningProgramFile() {
-  std::error_code ec;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : path.string();
+  const std::string name = platform::rtl::ProgramName();
+  return name.empty() ? std::string() : platform::rtl::ProgramFolder() + "/" + name;
 }
 
 }  // namespace

@@ -160,3 +160,29 @@ TEST(ExecFlags, EmptySetMeansTheDefault) {
   EXPECT_EQ(0x8000040u, (TExecCreationFlags{ecfIdlePriorityCLass, ecfNoWindow}.Effective().Value()));
   EXPECT_EQ(0x20u, TExecCreationFlags{}.Effective().Without(ecfNewProcessGroup).Value());
 }
+
+// A stand-in pkexec on the search path: the probe, which ignores the program name it is given
+// and carries out the parameters.
+TEST_F(ExecTest, ExecuteAsAdminGoesThroughPkexec) {
+  const fs::path bin = FRoot / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(kProbe, bin / "pkexec");
+  const std::string savedPath = getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+  struct Case {
+    std::vector<std::string> parameters;
+    bool wait;
+    bool started;
+  } cases[] = {
+      {{"exit:0"}, true, true},
+      {{"exit:1"}, true, true},     // the program ran and failed: the start itself succeeded
+      {{"exit:126"}, true, false},  // the user refused the elevation
+      {{"exit:127"}, true, false},
+      {{"exit:126"}, false, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.started, TqevExec::ExecuteAsAdmin(FProgram.string(), c.wait, c.parameters, nullptr))
+        << c.parameters[0] << " wait " << c.wait;
+  EXPECT_FALSE(TqevExec::ExecuteAsAdmin("  ", true, {}, nullptr));
+  setenv("PATH", savedPath.c_str(), 1);
+}

@@ -66,7 +66,9 @@ TEST(Windows, StringToHKeyTable) {
 }
 
 TEST(Windows, UserComputerAndLanguage) {
-  EXPECT_EQ(getpwuid(geteuid())->pw_name, TqevWindows::GetWindowsUserName());
+  if (const passwd* pw = getpwuid(geteuid())) {
+    EXPECT_EQ(pw->pw_name, TqevWindows::GetWindowsUserName());
+  }
   char host[256] = {};
   gethostname(host, sizeof host - 1);
   EXPECT_EQ(host, TqevWindows::GetWinComputerName());
@@ -83,6 +85,7 @@ TEST(Windows, UserComputerAndLanguage) {
 }
 
 TEST(Windows, SpecialFolders) {
+  if (!getenv("HOME")) GTEST_SKIP() << "no HOME";
   const std::string home = getenv("HOME");
   EXPECT_EQ(home + "/Documents", TqevWindows::GetSpecialFolderPath(nullptr, CSIDL_PERSONAL));
   EXPECT_EQ(home, TqevWindows::GetSpecialFolderPath(nullptr, CSIDL_PROFILE));
