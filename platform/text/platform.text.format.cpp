@@ -35,6 +35,15 @@ Digits SignificantDigits(double value, int precision) {
   return d;
 }
 
+std::string Pad(std::string s, int width, bool left) {
+  const auto len = static_cast<int>(CharCount(s));
+  if (width <= len) return s;
+  const std::string fill(static_cast<size_t>(width - len), ' ');
+  return left ? s + fill : fill + s;
+}
+
+}  // namespace
+
 std::string GroupThousands(const std::string& integer, std::string_view sep) {
   if (sep.empty() || integer.size() <= 3) return integer;
   std::string out;
@@ -46,15 +55,6 @@ std::string GroupThousands(const std::string& integer, std::string_view sep) {
   }
   return out;
 }
-
-std::string Pad(std::string s, int width, bool left) {
-  const auto len = static_cast<int>(CharCount(s));
-  if (width <= len) return s;
-  const std::string fill(static_cast<size_t>(width - len), ' ');
-  return left ? s + fill : fill + s;
-}
-
-}  // namespace
 
 std::string FloatToStrGeneral(double value, int precision, char decimalSeparator) {
   if (std::isnan(value)) return "NAN";

@@ -56,6 +56,8 @@ std::string FloatToStr(double value);
 // Fixed notation with `digits` decimals, optionally with thousands separators.
 std::string FloatToStrFixed(double value, int digits, char decimalSeparator,
                             std::string_view thousandSeparator = {});
+// Digits of a whole number with `separator` between groups of three, from the right.
+std::string GroupThousands(const std::string& integer, std::string_view separator);
 // Scientific notation as Delphi writes it: "1.23450000000000E+003".
 std::string FloatToStrExponent(double value, int precision, int expDigits, char decimalSeparator);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform.rtl.exceptions.h"
+#include "platform.text.format.h"
 
 namespace platform::types {
 
@@ -51,18 +52,6 @@ std::string Digits(int128 magnitude) {
     magnitude /= 10;
   }
   return s;
-}
-
-std::string Group(const std::string& integer, std::string_view sep) {
-  if (sep.empty() || integer.size() <= 3) return integer;
-  std::string out;
-  const size_t first = integer.size() % 3 == 0 ? 3 : integer.size() % 3;
-  out = integer.substr(0, first);
-  for (size_t i = first; i < integer.size(); i += 3) {
-    out += sep;
-    out += integer.substr(i, 3);
-  }
-  return out;
 }
 
 }  // namespace
@@ -195,7 +184,7 @@ std::string Currency::ToStringFixed(int digits, char decimalSeparator, std::stri
   const int128 magnitude = negative ? -scaled : scaled;
   const int128 unit = Pow10(digits);
   std::string out = negative ? "-" : "";
-  out += Group(Digits(magnitude / unit), thousandSeparator);
+  out += platform::text::GroupThousands(Digits(magnitude / unit), thousandSeparator);
   if (digits > 0) {
     std::string f = Digits(magnitude % unit);
     f.insert(0, static_cast<size_t>(digits) - f.size(), '0');
