@@ -27,6 +27,19 @@ TFormatSettings TFormatSettings::Invariant() {
   };
 }
 
+TFormatSettings IsoDateFormatSettings() {
+  TFormatSettings s = FormatSettings();
+  s.DateSeparator = '-';
+  s.TimeSeparator = ':';
+  s.ShortDateFormat = "yyyy-mm-dd";
+  s.LongDateFormat = "yyyy-mm-dd hh:mm:ss";
+  s.ShortTimeFormat = "hh:mm";
+  s.LongTimeFormat = "hh:mm:ss";
+  s.ThousandSeparator = " ";
+  s.DecimalSeparator = '.';
+  return s;
+}
+
 TFormatSettings& FormatSettings() {
   static TFormatSettings settings;
   return settings;

@@ -42,4 +42,8 @@ struct TFormatSettings {
 // The process-wide regional settings.
 TFormatSettings& FormatSettings();
 
+// The regional settings with "yyyy-mm-dd hh:mm:ss" dates, "." decimals and a blank as the thousands
+// separator: the forms that the serializer and the SQL literals write.
+TFormatSettings IsoDateFormatSettings();
+
 }  // namespace platform::text

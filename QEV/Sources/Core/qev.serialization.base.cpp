@@ -18,18 +18,7 @@ std::optional<platform::text::TFormatSettings>& SerializationSettingsSlot() {
   return settings;
 }
 
-platform::text::TFormatSettings MakeSerializationFormatSettings() {
-  platform::text::TFormatSettings s = platform::text::FormatSettings();
-  s.DateSeparator = '-';
-  s.TimeSeparator = ':';
-  s.ShortDateFormat = "yyyy-mm-dd";
-  s.LongDateFormat = "yyyy-mm-dd hh:mm:ss";
-  s.ShortTimeFormat = "hh:mm";
-  s.LongTimeFormat = "hh:mm:ss";
-  s.ThousandSeparator = " ";
-  s.DecimalSeparator = '.';
-  return s;
-}
+platform::text::TFormatSettings MakeSerializationFormatSettings() { return platform::text::IsoDateFormatSettings(); }
 
 // 0001-01-01 in days since 1899-12-30.
 constexpr double FirstDayOfYearOne = -693593.0;

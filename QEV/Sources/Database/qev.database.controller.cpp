@@ -12,16 +12,7 @@
 using platform::text::Format;
 using platform::text::UpperCase;
 
-TqevDatabaseController::TqevDatabaseController() : SQLFormatSettings(platform::text::FormatSettings()) {
-  SQLFormatSettings.DateSeparator = '-';
-  SQLFormatSettings.TimeSeparator = ':';
-  SQLFormatSettings.ShortDateFormat = "yyyy-mm-dd";
-  SQLFormatSettings.LongDateFormat = "yyyy-mm-dd hh:mm:ss";
-  SQLFormatSettings.ShortTimeFormat = "hh:mm";
-  SQLFormatSettings.LongTimeFormat = "hh:mm:ss";
-  SQLFormatSettings.ThousandSeparator = " ";
-  SQLFormatSettings.DecimalSeparator = '.';
-}
+TqevDatabaseController::TqevDatabaseController() : SQLFormatSettings(platform::text::IsoDateFormatSettings()) {}
 
 TqevDatabaseController::~TqevDatabaseController() {
   TqevDatabaseControllerManager& manager = DatabaseControllerManager();
