@@ -26,6 +26,13 @@ int HexDigit(char c) {
   return -1;
 }
 
+// A text TryStrToInt64 reads as hexadecimal: "$" or "0x" after the blanks and an optional sign.
+bool IsHexText(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+  return (!s.empty() && s.front() == '$') || (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'));
+}
+
 [[noreturn]] void RaiseConvert(std::string_view format, std::string_view text) {
   throw platform::rtl::EConvertError(platform::text::Format(format, {text}));
 }
@@ -81,8 +88,8 @@ bool TryStrToInt(std::string_view text, int32_t& result) {
   int64_t wide = 0;
   if (!TryStrToInt64(text, wide)) return false;
   if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max()) {
-    // "$FFFFFFFF" is -1 for a 32-bit integer.
-    if (wide < 0 || wide > std::numeric_limits<uint32_t>::max()) return false;
+    // "$FFFFFFFF" is -1 for a 32-bit integer; a decimal text must fit the signed range.
+    if (!IsHexText(text) || wide < 0 || wide > std::numeric_limits<uint32_t>::max()) return false;
   }
   result = static_cast<int32_t>(static_cast<uint32_t>(wide));
   return true;

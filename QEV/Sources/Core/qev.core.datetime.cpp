@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "platform.rtl.exceptions.h"
+#include "platform.rtti.strconv.h"
 #include "platform.text.casing.h"
 #include "qev.core.guard.h"
-#include "qev.core.strtoint.h"
 
 using platform::types::DecodeDate;
 using platform::types::DecodeTime;
@@ -52,7 +52,7 @@ bool ReadField(const std::string& text, const std::string& format, std::string_v
     return true;
   }
   int32_t parsed = 0;
-  if (!TryStrToInt(std::string_view(text).substr(at, picture.size()), parsed)) return false;
+  if (!platform::rtti::TryStrToInt(std::string_view(text).substr(at, picture.size()), parsed)) return false;
   value = parsed;
   return true;
 }

@@ -54,11 +54,15 @@ namespace qev_nullable_detail {
 enum class TArithmeticKind { Integer, Float, Boolean, String, None };
 
 template <typename T> struct ValueTraits;
-#define QEV_NULLABLE_VALUE(Type, Kind)                                    \
+// Unit is where the type information places the value type, so the nullable's name matches its
+// registered description ("Nullable<System.Integer>").
+#define QEV_NULLABLE_VALUE_IN(UnitName, Type, Kind)                       \
   template <> struct ValueTraits<Type> {                                  \
+    static constexpr std::string_view Unit = UnitName;                    \
     static constexpr std::string_view Name = #Type;                       \
     static constexpr TArithmeticKind Arithmetic = TArithmeticKind::Kind;  \
   }
+#define QEV_NULLABLE_VALUE(Type, Kind) QEV_NULLABLE_VALUE_IN("System", Type, Kind)
 QEV_NULLABLE_VALUE(Integer, Integer);
 QEV_NULLABLE_VALUE(ShortInt, Integer);
 QEV_NULLABLE_VALUE(SmallInt, Integer);
@@ -77,11 +81,13 @@ QEV_NULLABLE_VALUE(UInt64, Integer);
 QEV_NULLABLE_VALUE(Byte, Integer);
 QEV_NULLABLE_VALUE(AnsiString, None);
 QEV_NULLABLE_VALUE(WideString, None);
-QEV_NULLABLE_VALUE(TColor, Integer);
+QEV_NULLABLE_VALUE_IN("System.UITypes", TColor, Integer);
 QEV_NULLABLE_VALUE(TGUID, None);
 #undef QEV_NULLABLE_VALUE
+#undef QEV_NULLABLE_VALUE_IN
 // The UTF-8 string is described by the name the framework gives it.
 template <> struct ValueTraits<std::string> {
+  static constexpr std::string_view Unit = "System";
   static constexpr std::string_view Name = "string";
   static constexpr TArithmeticKind Arithmetic = TArithmeticKind::String;
 };
@@ -95,10 +101,13 @@ struct FixedText {
 template <typename T>
 constexpr auto MakeTypeName() {
   constexpr std::string_view prefix = "Nullable<";
+  constexpr std::string_view unit = ValueTraits<T>::Unit;
   constexpr std::string_view name = ValueTraits<T>::Name;
-  FixedText<prefix.size() + name.size() + 1> text;
+  FixedText<prefix.size() + unit.size() + 1 + name.size() + 1> text;
   std::size_t i = 0;
   for (char c : prefix) text.Chars[i++] = c;
+  for (char c : unit) text.Chars[i++] = c;
+  text.Chars[i++] = '.';
   for (char c : name) text.Chars[i++] = c;
   text.Chars[i] = '>';
   return text;
@@ -149,6 +158,16 @@ T FloatDivide(T a, T b) {
 
 }  // namespace qev_nullable_detail
 
+namespace platform::rtti {
+class Variant;
+}
+template <typename T>
+struct Nullable;
+// Null or unassigned gives no value; any other variant is cast to T by the platform's cast, which
+// raises EInvalidCast when it does not cast. Instantiated for the 21 value types.
+template <typename T>
+Nullable<T> NullableFromVariant(const platform::rtti::Variant& AValue);
+
 // A value of T or nothing. The marker FHashValue is "True" while there is a value; clearing it keeps
 // the old FValue, which then means nothing.
 template <typename T>
@@ -191,6 +210,8 @@ struct Nullable {
   static Nullable op_Implicit(T a) { return Nullable(std::move(a)); }
   static T op_Implicit(const Nullable& a) { return a.GetValueOrDefault(); }
   static T op_Explicit(const Nullable& AValue) { return AValue.GetValueOrDefault(); }
+  static Nullable op_Implicit(const platform::rtti::Variant& AValue) { return NullableFromVariant<T>(AValue); }
+  static Nullable op_Explicit(const platform::rtti::Variant& AValue) { return NullableFromVariant<T>(AValue); }
 
   static Nullable op_Addition(const Nullable& a, const Nullable& b) { return Combine<Op::Add>(a, b); }
   static Nullable op_Subtraction(const Nullable& a, const Nullable& b) { return Combine<Op::Subtract>(a, b); }

@@ -546,7 +546,7 @@ template <typename N>
 void RegisterNullable() {
   using T = typename N::ValueType;
   using P = typename TPlatformValue<T>::Type;
-  auto record = rtti::RegisterRecord<N>("qev.core.nullable", "Nullable<" + TypeOf<P>()->QualifiedName() + ">");
+  auto record = rtti::RegisterRecord<N>("qev.core.nullable", std::string(N::TypeName));
   if constexpr (std::is_same_v<P, T>) {
     record.Field("FValue", &N::FValue, rtti::mvPrivate);
   } else {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform.rtl.folders.h"
+#include "platform.rtti.strconv.h"
 #include "platform.text.format.h"
 #include "platform.text.unicode.h"
 #include "qev.core.guard.h"
-#include "qev.core.strtoint.h"
 #include "tly.version.h"
 
 namespace {
@@ -65,7 +65,7 @@ void TqevVersion::Parse(std::string_view AText) {
   if (pieces.size() > 4) throw EQEVVersionException(std::string(STooManyVersionTag));
   TqevVersion parsed;
   for (std::size_t i = 0; i < pieces.size(); ++i)
-    parsed.SetPart(static_cast<int>(i), static_cast<uint16_t>(static_cast<uint32_t>(StrToInt(pieces[i]))));
+    parsed.SetPart(static_cast<int>(i), static_cast<uint16_t>(static_cast<uint32_t>(platform::rtti::StrToInt(pieces[i]))));
   *this = parsed;
 }
 
@@ -122,7 +122,7 @@ std::string TqevVersionInfo::LanguageCodePage() const {
 int TqevVersionInfo::GetVersionTag(std::string_view AVersion, int ATag) {
   const auto pieces = SplitDots(AVersion);
   if (ATag < 0 || static_cast<std::size_t>(ATag) >= pieces.size()) return 0;
-  return StrToInt(pieces[static_cast<std::size_t>(ATag)]);
+  return platform::rtti::StrToInt(pieces[static_cast<std::size_t>(ATag)]);
 }
 
 int TqevVersionInfo::CompareVersions(std::string_view ALeftVersion, std::string_view ARightVersion) {

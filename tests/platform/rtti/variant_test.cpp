@@ -76,6 +76,22 @@ TEST(StrConvTest, IntegersFloatsBooleansAndGuids) {
       EXPECT_EQ(v, c.value) << c.text;
     }
   }
+  // The 32-bit reader: only a hexadecimal text may use the full unsigned pattern.
+  struct Case32 {
+    const char* text;
+    bool ok;
+    int32_t value;
+  } cases32[] = {{"$FFFFFFFF", true, -1},     {"0x80000000", true, INT32_MIN}, {"-$10", true, -16},
+                 {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
+                 {"2147483648", false, 0},   {"4294967295", false, 0},        {"$100000000", false, 0},
+                 {"$", false, 0},            {"0x", false, 0}};
+  for (const auto& c : cases32) {
+    int32_t v = 0;
+    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
   long double f = 0;
   EXPECT_TRUE(TryStrToFloat("1,5e2", f));
   EXPECT_EQ(f, 150);

@@ -1,5 +1,9 @@
 #include "qev.core.nullable.h"
 
+#include "platform.rtti.registry.h"
+#include "platform.rtti.variant.h"
+#include "qev.core.rtti.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -77,7 +81,7 @@ TEST(Nullable, FreshAndClearedHaveNoValue) {
 
 TEST(Nullable, ValueOrDefaultWithoutValueRaisesNothing) {
   EXPECT_EQ(0, static_cast<Integer>(Nullable<Integer>()));
-  EXPECT_EQ(0.0, Nullable<Double>::op_Explicit({}));
+  EXPECT_EQ(0.0, Nullable<Double>::op_Explicit(Nullable<Double>()));
   EXPECT_EQ("", Nullable<std::string>::op_Implicit(Nullable<std::string>()));
   EXPECT_FALSE(static_cast<Boolean>(Nullable<Boolean>()));
   EXPECT_EQ(TGUID{}, static_cast<TGUID>(Nullable<TGUID>()));
@@ -169,14 +173,48 @@ TEST(Nullable, BooleanStringAndOtherKinds) {
 }
 
 TEST(Nullable, Description) {
-  EXPECT_EQ("Nullable<Integer>", Nullable<Integer>::TypeName);
-  EXPECT_EQ("Nullable<string>", Nullable<std::string>::TypeName);
-  EXPECT_EQ("Nullable<TGUID>", Nullable<TGUID>::TypeName);
+  EXPECT_EQ("Nullable<System.Integer>", Nullable<Integer>::TypeName);
+  EXPECT_EQ("Nullable<System.string>", Nullable<std::string>::TypeName);
+  EXPECT_EQ("Nullable<System.UITypes.TColor>", Nullable<TColor>::TypeName);
   EXPECT_EQ("Currency", Nullable<Currency>::ValueTypeName);
   EXPECT_EQ(21u, std::tuple_size_v<TNullableTypes>);
+  // Every nullable's own name is the name it is registered under, built from its value type's description.
+  RegisterQevCoreRttiTypes();
+  std::apply(
+      [](auto... n) {
+        auto check = [](auto nullable) {
+          using N = decltype(nullable);
+          const platform::rtti::TRttiType* type = platform::rtti::TypeOf<N>();
+          EXPECT_EQ(N::TypeName, type->Name());
+          EXPECT_EQ(N::TypeName, "Nullable<" + GetNullableValueType(type)->QualifiedName() + ">");
+        };
+        (check(n), ...);
+      },
+      TNullableTypes{});
   struct Case {
     const char* name;
     bool nullable;
   } cases[] = {{"Nullable<Integer>", true}, {"nullable<x>", true}, {"TNullRecord", false}, {"Null", false}};
   for (const auto& c : cases) EXPECT_EQ(c.nullable, IsNullableTypeName(c.name)) << c.name;
+}
+
+TEST(Nullable, FromVariant) {
+  using platform::rtti::Variant;
+  // Null and unassigned clear; a value of its own type is cast to T.
+  EXPECT_TRUE(Nullable<Integer>::op_Implicit(Variant::Null()).IsNull());
+  EXPECT_TRUE(Nullable<Integer>::op_Explicit(Variant()).IsNull());
+  Nullable<Integer> twelve = Nullable<Integer>::op_Implicit(Variant(12));
+  ASSERT_TRUE(twelve.HasValue());
+  EXPECT_EQ(12, twelve.FValue);
+  EXPECT_EQ(Int64{1} << 40, Nullable<Int64>::op_Implicit(Variant(Int64{1} << 40)).FValue);
+  EXPECT_EQ(2.5, Nullable<Double>::op_Implicit(Variant(2.5)).FValue);
+  EXPECT_EQ(7.0, Nullable<Double>::op_Implicit(Variant(7)).FValue);
+  EXPECT_EQ("abc", Nullable<std::string>::op_Explicit(Variant(std::string("abc"))).FValue);
+  EXPECT_TRUE(Nullable<Boolean>::op_Implicit(Variant(true)).FValue);
+  EXPECT_EQ(Currency::Parse("1.5"), Nullable<Currency>::op_Implicit(Variant(1.5)).FValue);
+  EXPECT_EQ(TColor{255}, Nullable<TColor>::op_Implicit(Variant(255)).FValue);
+  // The platform's cast does not read text as a number, nor narrow a value that does not fit.
+  EXPECT_THROW(Nullable<Integer>::op_Implicit(Variant(std::string("12"))), platform::rtl::EInvalidCast);
+  EXPECT_THROW(Nullable<Byte>::op_Implicit(Variant(300)), platform::rtl::EInvalidCast);
+  EXPECT_THROW(Nullable<Integer>::op_Implicit(Variant(2.5)), platform::rtl::EInvalidCast);
 }

@@ -17,6 +17,7 @@ TEST(Version, ParseAndPrintTable) {
       {"65536.0.0.1", "0.0.0.1"},  // parts are 16 bits
       {"65537.65535", "1.65535.0.0"},
       {"007.08", "7.8.0.0"},
+      {"1.$A.0x10", "1.10.16.0"},  // the run-time library's integer reader takes hexadecimal too
   };
   for (const auto& c : cases) {
     TqevVersion v = TqevVersion::Create(9, 9, 9, 9);
