@@ -30,15 +30,25 @@ bool TServerConfig::PasswordInClear() const {
   return !FPassword.empty() && !platform::secret::IsProtected(FPassword);
 }
 
-bool TServerConfig::GetChanged() const { return TCustomBaseConfig::GetChanged() || PasswordInClear(); }
+bool TServerConfig::GetChanged() const {
+  return TCustomBaseConfig::GetChanged() || PasswordInClear();
+}
 
-void TServerConfig::SetHostName(const std::string& AValue) { SetValue(FHostName, AValue); }
+void TServerConfig::SetHostName(const std::string& AValue) {
+  SetValue(FHostName, AValue);
+}
 
-void TServerConfig::SetPort(int32_t AValue) { SetValue(FPort, AValue); }
+void TServerConfig::SetPort(int32_t AValue) {
+  SetValue(FPort, AValue);
+}
 
-void TServerConfig::SetUserName(const std::string& AValue) { SetValue(FUserName, AValue); }
+void TServerConfig::SetUserName(const std::string& AValue) {
+  SetValue(FUserName, AValue);
+}
 
-std::string TServerConfig::Password() const { return platform::secret::Unprotect(FPassword); }
+std::string TServerConfig::Password() const {
+  return platform::secret::Unprotect(FPassword);
+}
 
 void TServerConfig::SetPassword(const std::string& AValue) {
   if (AValue == Password()) return;
@@ -65,24 +75,38 @@ TAppConfig::TAppConfig(const std::string& ACommonAppDataFolder) : FServerConfig(
   std::filesystem::create_directories(AppDataDir, ec);
 }
 
-TAppConfig::~TAppConfig() { delete FServerConfig; }
+TAppConfig::~TAppConfig() {
+  delete FServerConfig;
+}
 
-bool TAppConfig::GetChanged() const { return TCustomFileConfig::GetChanged() || FServerConfig->GetChanged(); }
+bool TAppConfig::GetChanged() const {
+  return TCustomFileConfig::GetChanged() || FServerConfig->GetChanged();
+}
 
 void TAppConfig::UnChange() {
   TCustomFileConfig::UnChange();
   FServerConfig->UnChange();
 }
 
-void TAppConfig::SetDebugPath(const std::string& AValue) { SetValue(FDebugPath, AValue); }
+void TAppConfig::SetDebugPath(const std::string& AValue) {
+  SetValue(FDebugPath, AValue);
+}
 
-void TAppConfig::SetCommonOutputPath(const std::string& AValue) { SetValue(FCommonOutputPath, AValue); }
+void TAppConfig::SetCommonOutputPath(const std::string& AValue) {
+  SetValue(FCommonOutputPath, AValue);
+}
 
-void TAppConfig::SetTenSoftOutPath(const std::string& AValue) { SetValue(FTenSoftOutPath, AValue); }
+void TAppConfig::SetTenSoftOutPath(const std::string& AValue) {
+  SetValue(FTenSoftOutPath, AValue);
+}
 
-void TAppConfig::SetCollapsedItems(bool AValue) { SetValue(FCollapsedItems, AValue); }
+void TAppConfig::SetCollapsedItems(bool AValue) {
+  SetValue(FCollapsedItems, AValue);
+}
 
-std::string TAppConfig::AppDir() const { return WithTrailingDelimiter(platform::rtl::ProgramFolder()); }
+std::string TAppConfig::AppDir() const {
+  return WithTrailingDelimiter(platform::rtl::ProgramFolder());
+}
 
 void TAppConfig::DoSave() {
   // The password never reaches the file in clear.
@@ -92,7 +116,9 @@ void TAppConfig::DoSave() {
 
 // ---- the process-wide instance ----
 
-void InitializeAppConfig() { InitializeAppConfig(platform::rtl::CommonAppDataFolder()); }
+void InitializeAppConfig() {
+  InitializeAppConfig(platform::rtl::CommonAppDataFolder());
+}
 
 void InitializeAppConfig(const std::string& ACommonAppDataFolder) {
   RegisterAppConfigTypes();

@@ -14,7 +14,9 @@ public:
   bool Editing() const override;
   void Edit() override { FDataSet.Edit(); }
   void Post() override { FDataSet.Post(); }
-  bool FieldIsNull(const std::string& AFieldName) const override { return FDataSet.FieldByName(AFieldName).IsNull(); }
+  bool FieldIsNull(const std::string& AFieldName) const override {
+    return FDataSet.FieldByName(AFieldName).IsNull();
+  }
   std::string FieldText(const std::string& AFieldName) const override {
     return FDataSet.FieldByName(AFieldName).AsString();
   }

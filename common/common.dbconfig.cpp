@@ -13,6 +13,10 @@ std::string TDBConfig::DBName() const {
   return appDir + "tly.db";
 }
 
-void InitializeDBConfig() { delete std::exchange(DBConfig, new TDBConfig()); }
+void InitializeDBConfig() {
+  delete std::exchange(DBConfig, new TDBConfig());
+}
 
-void FinalizeDBConfig() { delete std::exchange(DBConfig, nullptr); }
+void FinalizeDBConfig() {
+  delete std::exchange(DBConfig, nullptr);
+}

@@ -50,7 +50,9 @@ TFeladasPartnerLocation::~TFeladasPartnerLocation() {
   delete FKulfoldi;
 }
 
-bool TFeladasPartnerLocation::GetChanged() const { return FKulfoldi->GetChanged() || FBelfoldi->GetChanged(); }
+bool TFeladasPartnerLocation::GetChanged() const {
+  return FKulfoldi->GetChanged() || FBelfoldi->GetChanged();
+}
 
 void TFeladasPartnerLocation::UnChange() {
   TCustomBaseConfig::UnChange();
@@ -64,7 +66,9 @@ void TFeladasPartnerLocation::Assign(const TFeladasPartnerLocation& ASource) {
 }
 
 TFeladasPartner::TFeladasPartner(TCustomBaseConfig* AOwner)
-    : TCustomBaseConfig(AOwner), FVevo(new TFeladasPartnerLocation(this)), FSzallito(new TFeladasPartnerLocation(this)) {
+    : TCustomBaseConfig(AOwner),
+      FVevo(new TFeladasPartnerLocation(this)),
+      FSzallito(new TFeladasPartnerLocation(this)) {
   FVevo->Belfoldi()->SetHUF("311");
   FVevo->Belfoldi()->SetDEV("312");
   FVevo->Kulfoldi()->SetHUF("316");
@@ -80,7 +84,9 @@ TFeladasPartner::~TFeladasPartner() {
   delete FVevo;
 }
 
-bool TFeladasPartner::GetChanged() const { return FVevo->GetChanged() || FSzallito->GetChanged(); }
+bool TFeladasPartner::GetChanged() const {
+  return FVevo->GetChanged() || FSzallito->GetChanged();
+}
 
 void TFeladasPartner::UnChange() {
   TCustomBaseConfig::UnChange();
@@ -183,8 +189,8 @@ constexpr std::string_view Unit = "common.feladas";
 
 // A member F<Name>, named <Name> in the document, and its property.
 template <typename T, typename M>
-void Member(TClassBuilder<T>& ABuilder, const std::string& AName, M T::*AField, const M& (T::*AGetter)() const,
-            void (T::*ASetter)(const M&)) {
+void Member(TClassBuilder<T>& ABuilder, const std::string& AName, M T::*AField,
+            const M& (T::*AGetter)() const, void (T::*ASetter)(const M&)) {
   ABuilder.Field("F" + AName, AField, mvPrivate, {Attr<ElementAttribute>(AName)});
   ABuilder.Property(AName, AGetter, ASetter, mvPublic);
 }

@@ -8,9 +8,13 @@
 #include "common.config.h"
 
 // A text account of a node: the setter marks a change only for a different text.
-#define FELADAS_ACCOUNT(Name)                                   \
-  const std::string& Name() const { return F##Name; }           \
-  void Set##Name(const std::string& AValue) { SetValue(F##Name, AValue); }
+#define FELADAS_ACCOUNT(Name)                 \
+  const std::string& Name() const {           \
+    return F##Name;                           \
+  }                                           \
+  void Set##Name(const std::string& AValue) { \
+    SetValue(F##Name, AValue);                \
+  }
 
 // Accounts of forint and of foreign-currency invoices.
 class TFeladasDeviza : public TCustomBaseConfig {

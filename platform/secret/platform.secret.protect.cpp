@@ -4,17 +4,17 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform.rtl.folders.h"
@@ -49,11 +49,17 @@ TKeyState& State() {
   return state;
 }
 
-std::string DefaultFolder() { return platform::rtl::CommonAppDataFolder() + "/TLY"; }
+std::string DefaultFolder() {
+  return platform::rtl::CommonAppDataFolder() + "/TLY";
+}
 
-std::string FolderLocked(TKeyState& s) { return s.Folder ? *s.Folder : DefaultFolder(); }
+std::string FolderLocked(TKeyState& s) {
+  return s.Folder ? *s.Folder : DefaultFolder();
+}
 
-std::string FileNameIn(const std::string& folder) { return folder + "/machine.key"; }
+std::string FileNameIn(const std::string& folder) {
+  return folder + "/machine.key";
+}
 
 [[noreturn]] void RaiseKeyError(const std::string& what, const std::string& fileName, int error) {
   std::string message = what + " \"" + fileName + "\"";
@@ -183,15 +189,17 @@ std::vector<unsigned char> Seal(const TKey& key, std::string_view clear) {
   std::vector<unsigned char> out(NonceSize + clear.size() + TagSize);
   unsigned char* nonce = out.data();
   unsigned char* body = out.data() + NonceSize;
-  if (RAND_bytes(nonce, static_cast<int>(NonceSize)) != 1) throw ESecretError("No random bytes for the nonce");
+  if (RAND_bytes(nonce, static_cast<int>(NonceSize)) != 1)
+    throw ESecretError("No random bytes for the nonce");
   TCipherContext ctx = NewContext();
   int n = 0;
   int total = 0;
-  bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.Bytes.data(), nonce) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(AssociatedData.data()),
-                              static_cast<int>(AssociatedData.size())) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), body, &n, reinterpret_cast<const unsigned char*>(clear.data()),
-                              static_cast<int>(clear.size())) == 1;
+  bool ok =
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.Bytes.data(), nonce) == 1 &&
+      EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(AssociatedData.data()),
+                        static_cast<int>(AssociatedData.size())) == 1 &&
+      EVP_EncryptUpdate(ctx.get(), body, &n, reinterpret_cast<const unsigned char*>(clear.data()),
+                        static_cast<int>(clear.size())) == 1;
   total = n;
   ok = ok && EVP_EncryptFinal_ex(ctx.get(), body + total, &n) == 1;
   total += n;
@@ -211,11 +219,12 @@ std::optional<std::string> Open(const TKey& key, const std::vector<unsigned char
   TCipherContext ctx = NewContext();
   int n = 0;
   int total = 0;
-  bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.Bytes.data(), nonce) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(AssociatedData.data()),
-                              static_cast<int>(AssociatedData.size())) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(clear.data()), &n, body,
-                              static_cast<int>(bodySize)) == 1;
+  bool ok =
+      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.Bytes.data(), nonce) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(AssociatedData.data()),
+                        static_cast<int>(AssociatedData.size())) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(clear.data()), &n, body,
+                        static_cast<int>(bodySize)) == 1;
   total = n;
   ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(TagSize), tag.data()) == 1;
   // The tag is checked here: a wrong key or a changed byte fails.
@@ -229,7 +238,9 @@ std::optional<std::string> Open(const TKey& key, const std::vector<unsigned char
 
 }  // namespace
 
-bool IsProtected(std::string_view AStored) { return AStored.substr(0, ProtectedMark.size()) == ProtectedMark; }
+bool IsProtected(std::string_view AStored) {
+  return AStored.substr(0, ProtectedMark.size()) == ProtectedMark;
+}
 
 std::string Protect(std::string_view AClearText) {
   const std::optional<TKey> key = MachineKey(true);
@@ -262,6 +273,8 @@ std::string KeyFolder() {
   return FolderLocked(s);
 }
 
-std::string KeyFileName() { return FileNameIn(KeyFolder()); }
+std::string KeyFileName() {
+  return FileNameIn(KeyFolder());
+}
 
 }  // namespace platform::secret

@@ -27,10 +27,10 @@ struct TAccountPath {
   const char* Default;
 };
 
-#define ACCOUNT(path, node, name, def)                                                              \
-  TAccountPath {                                                                                    \
-    path, [](const TFeladasConfig& c) -> const std::string& { return c.node->name(); },           \
-        [](TFeladasConfig& c, const std::string& v) { c.node->Set##name(v); }, def                  \
+#define ACCOUNT(path, node, name, def)                                                  \
+  TAccountPath {                                                                        \
+    path, [](const TFeladasConfig& c) -> const std::string& { return c.node->name(); }, \
+        [](TFeladasConfig& c, const std::string& v) { c.node->Set##name(v); }, def      \
   }
 
 const std::vector<TAccountPath>& AccountPaths() {
@@ -49,7 +49,8 @@ const std::vector<TAccountPath>& AccountPaths() {
       ACCOUNT("Eloleg.Adott", Eloleg(), Adott, "353"),
       ACCOUNT("Eloleg.Kapott", Eloleg(), Kapott, "453"),
       ACCOUNT("Termek.BelfoldiErtekesites.Termek", Termek()->BelfoldiErtekesites(), Termek, "911"),
-      ACCOUNT("Termek.BelfoldiErtekesites.Szolgaltatas", Termek()->BelfoldiErtekesites(), Szolgaltatas, "913"),
+      ACCOUNT("Termek.BelfoldiErtekesites.Szolgaltatas", Termek()->BelfoldiErtekesites(), Szolgaltatas,
+              "913"),
       ACCOUNT("Termek.ExportErtekesites.Termek", Termek()->ExportErtekesites(), Termek, "921"),
       ACCOUNT("Termek.ExportErtekesites.Szolgaltatas", Termek()->ExportErtekesites(), Szolgaltatas, "923"),
       ACCOUNT("Termek.Beszerzes.Termek", Termek()->Beszerzes(), Termek, "511"),
@@ -167,7 +168,8 @@ TEST_F(FeladasTest, UnusableDataSetNeitherLoadsNorSaves) {
     std::function<void(TDataSet&, TFeladasConfig&)> Arrange;
   } cases[] = {
       {"closed", [](TDataSet& table, TFeladasConfig&) { table.Close(); }},
-      {"empty", [](TDataSet& table, TFeladasConfig&) {
+      {"empty",
+       [](TDataSet& table, TFeladasConfig&) {
          table.Close();
          table.CreateDataSet();
        }},

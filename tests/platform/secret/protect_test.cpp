@@ -2,12 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform.secret.protect.h"
@@ -69,7 +69,8 @@ protected:
 };
 
 TEST_F(SecretTest, ProtectedValuesCarryTheMarkAndComeBackWhole) {
-  for (const std::string& clear : std::vector<std::string>{"Titok123", "", "árvíztűrő tükörfúrógép \"/\\", std::string(1000, 'x')}) {
+  for (const std::string& clear :
+       std::vector<std::string>{"Titok123", "", "árvíztűrő tükörfúrógép \"/\\", std::string(1000, 'x')}) {
     SCOPED_TRACE(clear.substr(0, 20));
     const std::string stored = Protect(clear);
     EXPECT_EQ(stored.rfind("enc1:", 0), 0u);
