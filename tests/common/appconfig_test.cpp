@@ -189,6 +189,18 @@ TEST_F(AppConfigTest, ClearPasswordOfAnOlderFileIsReadAndWrittenBackProtected) {
   });
 }
 
+TEST_F(AppConfigTest, PasswordThatCannotBeProtectedIsNotWritten) {
+  fs::create_directories(FAppData);
+  const std::string old = SettingsText(FAppData, FAppDir, "regi jelszo", "False");
+  WriteBytes(SettingsFile(), old);
+  WriteBytes(FRoot + "/file", "not a folder");
+  platform::secret::SetKeyFolder(FRoot + "/file/key");
+  InitializeAppConfig(FRoot);
+  AppConfig->SetCollapsedItems(true);
+  EXPECT_THROW(FinalizeAppConfig(), platform::secret::ESecretError);
+  EXPECT_EQ(ReadBytes(SettingsFile()), old) << "the file is left as it was, never written anew in clear";
+}
+
 TEST_F(AppConfigTest, PasswordOfAnotherMachineReadsAsEmpty) {
   Run([](TAppConfig& c) { c.ServerConfig()->SetPassword("Titok123"); });
   platform::secret::SetKeyFolder(FRoot + "/other-machine");
