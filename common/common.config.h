@@ -90,8 +90,8 @@ private:
 class IConfigDataSet {
 public:
   virtual ~IConfigDataSet() = default;
-  // Open and standing on a record (an appended one included).
   virtual bool Active() const = 0;
+  // Standing on a record, an appended one included.
   virtual bool HasCurrentRecord() const = 0;
   // In edit, insert or set-key state.
   virtual bool Editing() const = 0;
