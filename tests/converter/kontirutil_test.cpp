@@ -75,7 +75,7 @@ TEST(KontirTableTest, SchemesHoldTheirRowsWithAndWithoutExemption) {
 // The VAT case of an invoice and its line.
 enum TVatCase { vcNormal, vcExport, vcEU, vcReverse, vcAdvance, vcFinalAdvance };
 
-struct TInvoiceSpec {
+struct TInvoiceKind {
   TInvoiceDirection Direction;
   const char* Country;  // of the other party
   const char* Currency;
@@ -98,15 +98,15 @@ void AddLine(TImportInvoice& invoice, TLineNatureIndicator nature, TVatCase vat)
   invoice.SetInvoiceVatAmountHUF(invoice.InvoiceVatAmountHUF() + line->LineVatAmount());
 }
 
-void Fill(TImportInvoice& invoice, const TInvoiceSpec& spec) {
-  invoice.SetDirection(spec.Direction);
-  invoice.SetCurrencyCode(spec.Currency);
-  invoice.GetPartner(false)->SetCountryCode(spec.Country);
-  if (spec.Vat == vcEU) {
+void Fill(TImportInvoice& invoice, const TInvoiceKind& kind) {
+  invoice.SetDirection(kind.Direction);
+  invoice.SetCurrencyCode(kind.Currency);
+  invoice.GetPartner(false)->SetCountryCode(kind.Country);
+  if (kind.Vat == vcEU) {
     invoice.Customer()->SetEUTaxNumber("DE123456789");
     invoice.Supplier()->SetEUTaxNumber("HU12345678");
   }
-  AddLine(invoice, spec.Nature, spec.Vat);
+  AddLine(invoice, kind.Nature, kind.Vat);
 }
 
 std::string AccountText(TFKVSZType kind, const TImportInvoice& invoice,
@@ -146,7 +146,7 @@ protected:
 TEST_F(PostingRulesTest, InvoiceAndLineKindGiveTheirSchemeAndAccounts) {
   const struct {
     const char* Why;
-    TInvoiceSpec Spec;
+    TInvoiceKind Kind;
     int Scheme;
     const char* Postings;
     const char* PartnerAccount;
@@ -247,7 +247,7 @@ TEST_F(PostingRulesTest, InvoiceAndLineKindGiveTheirSchemeAndAccounts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
     TImportInvoice invoice;
-    Fill(invoice, c.Spec);
+    Fill(invoice, c.Kind);
     const TImportInvoiceLine& line = *(*invoice.Lines())[0];
     EXPECT_EQ(GetKontirScheme(invoice, line), c.Scheme);
     EXPECT_EQ(Postings(invoice, line), c.Postings);
