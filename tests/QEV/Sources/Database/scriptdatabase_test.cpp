@@ -2,10 +2,7 @@
 
 #include "qev.database.firedac.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include "database_fixture.h"
 
 namespace {
 
@@ -14,27 +11,15 @@ public:
   int GetDatabaseKind() const override { return dkFirebird; }
 };
 
-class ControllerScriptDatabase : public ::testing::Test {
+class ControllerScriptDatabase : public DatabaseFileTest {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() / ("tly_sdb_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    con.SetParam("Database", (dir / "main.db").string());
-    con.SetParam("OpenMode", "Create");
+    DatabaseFileTest::SetUp();
     con.SetConnected(true);
-  }
-  void TearDown() override {
-    con.Close();
-    std::filesystem::remove_all(dir);
   }
   int64_t Rows(TqevDatabaseController& AController, const std::string& ATable) {
     return AController.ExecSQLResult("select count(*) as R from " + ATable, "R", {}, {}).AsInteger();
   }
-
-  std::filesystem::path dir;
-  TqevConnection con;
 };
 
 }  // namespace

@@ -4,8 +4,7 @@
 
 #include "platform.text.codepage.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "database_fixture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -90,17 +89,11 @@ struct TRun {
 };
 
 // The data module in small: a database made at 2024.3.0.0 and the update over it.
-class DatabaseUpdate : public ::testing::Test {
+class DatabaseUpdate : public DatabaseFileTest {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() / ("tly_upd_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    dbFile = (dir / "tly.db").string();
+    DatabaseFileTest::SetUp();
     scriptFile = (dir / "tly_sqlupd.dat").string();
-    con.SetParam("Database", dbFile);
-    con.SetParam("OpenMode", "Create");
     fc.SetConnection(&con);
     fc.SetConnectionActive(true);
     fc.ExecSQL("create table TLY (TLY_ID integer primary key, DBVERSION varchar(15), VERSIONTIME DATETIME not null,"
@@ -108,11 +101,6 @@ protected:
                "insert into TLY values (1, '2024.3.0.0', current_timestamp, 0, null)",
                {}, {});
   }
-  void TearDown() override {
-    con.Close();
-    std::filesystem::remove_all(dir);
-  }
-
   void AddVersion(const std::string& AVersion, const std::string& AUtf8Script) {
     TqevDatabaseMultiScript writer;
     writer.SetFileName(scriptFile);
@@ -154,9 +142,7 @@ protected:
                {AVersion.empty() ? Variant::Null() : Variant(AVersion), AFlag});
   }
 
-  std::filesystem::path dir;
-  std::string dbFile, scriptFile;
-  TqevConnection con;
+  std::string scriptFile;
   TqevFireDACController fc;
   TScriptedUser user;
   Variant flagDuringScripts;
