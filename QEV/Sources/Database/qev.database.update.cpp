@@ -1,7 +1,7 @@
 #include "qev.database.update.h"
 
+#include <filesystem>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "platform.text.format.h"
 #include "qev.core.version.h"
@@ -52,8 +52,8 @@ private:
 bool HoldsDatabaseAlone(TqevDatabaseController& AController) { return AController.GetDatabaseKind() == dkSQLite; }
 
 bool FileExists(const std::string& AFileName) {
-  struct stat st {};
-  return !AFileName.empty() && ::stat(AFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::error_code error;
+  return !AFileName.empty() && std::filesystem::is_regular_file(AFileName, error);
 }
 
 }  // namespace

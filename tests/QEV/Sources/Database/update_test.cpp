@@ -188,12 +188,17 @@ TEST_F(DatabaseUpdate, BringsTheDatabaseThroughTwoVersions) {
   EXPECT_TRUE(again.Commands.empty());
 }
 
-TEST_F(DatabaseUpdate, SuppressedQuestionIsNotAsked) {
+TEST_F(DatabaseUpdate, WithoutSomeoneToAskOnlyASuppressedQuestionGoesOn) {
   AddAllVersions();
-  TRun run = Run(nullptr, true);
-  EXPECT_EQ(run.Result, urUpdated) << run.ErrorMsg;
-  EXPECT_TRUE(user.Questions.empty());
-  EXPECT_EQ(StoredVersion(), "2024.5.0.0");
+  for (bool suppressed : {false, true}) {
+    SCOPED_TRACE(suppressed);
+    TqevDatabaseUpdate update(&fc);
+    Configure(update);
+    update.SetUserInterface(nullptr);
+    std::string dbVersion, scriptVersion;
+    EXPECT_EQ(update.Execute(dbVersion, scriptVersion, suppressed), suppressed ? urUpdated : urUserCancel);
+    EXPECT_EQ(StoredVersion(), suppressed ? "2024.5.0.0" : "2024.3.0.0");
+  }
 }
 
 // Whatever the update leaves open on the connection would hold the program's later work inside it.
