@@ -10,6 +10,18 @@
 
 namespace platform::sqlite {
 
+namespace {
+
+int DenyAttach(void*, int action, const char*, const char*, const char*, const char*) {
+  return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+void ApplyAttachAllowed(sqlite3* db, bool allowed) {
+  sqlite3_set_authorizer(db, allowed ? nullptr : DenyAttach, nullptr);
+}
+
+}  // namespace
+
 TSQLiteConnection::~TSQLiteConnection() {
   Close();
   const auto notifications = std::move(FFreeNotifications);
@@ -73,6 +85,7 @@ void TSQLiteConnection::Open(const std::string& fileName, TOpenMode mode) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, FBusyTimeout);
+  ApplyAttachAllowed(db, FAttachAllowed);
   FDb = db;
   FFileName = fileName;
   try {
@@ -94,6 +107,11 @@ void TSQLiteConnection::Close() {
 void TSQLiteConnection::SetBusyTimeout(int milliseconds) {
   FBusyTimeout = milliseconds;
   if (FDb) sqlite3_busy_timeout(FDb, milliseconds);
+}
+
+void TSQLiteConnection::SetAttachAllowed(bool value) {
+  FAttachAllowed = value;
+  if (FDb) ApplyAttachAllowed(FDb, value);
 }
 
 sqlite3* TSQLiteConnection::Handle() const {

@@ -51,6 +51,11 @@ public:
   std::int64_t LastInsertRowId() const;
   sqlite3* Handle() const;
 
+  // While false, a statement that attaches another database file is refused when it is prepared
+  // (the engine's authorizer); the setting outlives a reconnect.
+  bool AttachAllowed() const noexcept { return FAttachAllowed; }
+  void SetAttachAllowed(bool value);
+
   // Calls `onFree` when the connection is destroyed, for a client that keeps a pointer to it.
   void FreeNotification(const void* client, std::function<void()> onFree);
   void RemoveFreeNotification(const void* client);
@@ -67,6 +72,7 @@ private:
   sqlite3* FDb = nullptr;
   std::string FFileName;
   int FBusyTimeout = 5000;
+  bool FAttachAllowed = true;
   std::vector<std::pair<std::string, std::string>> FParams{{"DriverID", "SQLite"}};
   std::vector<TSQLiteTransaction*> FLevels;
   std::vector<std::pair<const void*, std::function<void()>>> FFreeNotifications;  // owner of each level, bottom first

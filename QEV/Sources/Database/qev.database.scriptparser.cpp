@@ -8,6 +8,7 @@
 #include "platform.text.codepage.h"
 #include "platform.text.format.h"
 #include "qev.core.str.h"
+#include "qev.database.scriptdatabase.h"
 
 namespace {
 
@@ -58,14 +59,22 @@ std::string Unquoted(const std::string& AWord) {
 
 }  // namespace
 
-IqevScriptDatabase& TqevDatabaseScriptParser::Database(std::string_view AWhat) const {
-  if (!FDatabaseController)
-    throw platform::rtl::EInvalidOpException(platform::text::Format(SNoDatabase, {AWhat}));
-  return *FDatabaseController;
+IqevScriptDatabase* TqevDatabaseScriptParser::CurrentDatabase() {
+  if (FDatabaseController) return FDatabaseController;
+  if (DatabaseControllerManager().MainController() == nullptr) return nullptr;
+  if (!FMainControllerDatabase) FMainControllerDatabase = std::make_unique<TqevControllerScriptDatabase>();
+  return FMainControllerDatabase.get();
 }
 
-bool TqevDatabaseScriptParser::IsConnected() const {
-  return FDatabaseController && FDatabaseController->IsConnectionActive();
+IqevScriptDatabase& TqevDatabaseScriptParser::Database(std::string_view AWhat) {
+  IqevScriptDatabase* database = CurrentDatabase();
+  if (!database) throw platform::rtl::EInvalidOpException(platform::text::Format(SNoDatabase, {AWhat}));
+  return *database;
+}
+
+bool TqevDatabaseScriptParser::IsConnected() {
+  IqevScriptDatabase* database = CurrentDatabase();
+  return database && database->IsConnectionActive();
 }
 
 std::string TqevDatabaseScriptParser::GetCommandParam(std::string_view ACommand, int AIndex) {
@@ -179,13 +188,13 @@ void TqevDatabaseScriptParser::DoSetCommand(const std::string& ACommand, int, bo
     FCommandSeparator = word3;
     ARunAsSQL = false;
   } else if (word2 == "NAMES") {
-    if (FDatabaseController) FDatabaseController->SetCharset(word3);
+    if (IqevScriptDatabase* database = CurrentDatabase()) database->SetCharset(word3);
     ARunAsSQL = false;
   }
 }
 
 void TqevDatabaseScriptParser::StartAfterConnect() {
-  if (IsConnected()) FDatabaseController->StartTransaction(false);
+  if (IsConnected()) CurrentDatabase()->StartTransaction(false);
 }
 
 void TqevDatabaseScriptParser::DoCreateDatabase(const std::string& ACommand, int, bool& ARunAsSQL) {
@@ -230,12 +239,12 @@ void TqevDatabaseScriptParser::Execute(std::string_view AScript) {
   }
 
   try {
-    if (IsConnected()) FDatabaseController->StartTransaction(false);
+    if (IsConnected()) CurrentDatabase()->StartTransaction(false);
     Scan(AScript);
-    if (IsConnected() && FDatabaseController->IsTransactionActive() && FAutoCommitOnEnd)
-      FDatabaseController->CommitTransaction(true);
+    if (IsConnected() && CurrentDatabase()->IsTransactionActive() && FAutoCommitOnEnd)
+      CurrentDatabase()->CommitTransaction(true);
   } catch (...) {
-    if (IsConnected() && FDatabaseController->IsTransactionActive()) FDatabaseController->RollbackTransaction(true);
+    if (IsConnected() && CurrentDatabase()->IsTransactionActive()) CurrentDatabase()->RollbackTransaction(true);
     throw;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,7 @@ public:
   void SetCommentEnd(std::string AValue) { FCommentEnd = std::move(AValue); }
   const std::string& LineComment() const { return FLineComment; }
   void SetLineComment(std::string AValue) { FLineComment = std::move(AValue); }
+  // Without one, the commands go to the database controller manager's main controller.
   IqevScriptDatabase* DatabaseController() const { return FDatabaseController; }
   void SetDatabaseController(IqevScriptDatabase* AValue) { FDatabaseController = AValue; }
   const TOnCommandEvent& OnBeforeCommand() const { return FOnBeforeCommand; }
@@ -78,8 +80,9 @@ protected:
   virtual void DoCommit(const std::string& ACommand, int ACommandIndex, bool& ARunAsSQL);
 
 private:
-  IqevScriptDatabase& Database(std::string_view AWhat) const;
-  bool IsConnected() const;
+  IqevScriptDatabase* CurrentDatabase();
+  IqevScriptDatabase& Database(std::string_view AWhat);
+  bool IsConnected();
   void Scan(std::string_view AScript);
   std::string Walk(std::string_view AText, bool ASplit);
   void HandleCommand(std::string_view ACollected);
@@ -96,5 +99,6 @@ private:
   TOnCommandEvent FOnBeforeCommand;
   TOnCommandEvent FOnAFterCommand;
   IqevScriptDatabase* FDatabaseController = nullptr;
+  std::unique_ptr<IqevScriptDatabase> FMainControllerDatabase;
   bool FAutoCommitOnEnd = true;
 };

@@ -52,6 +52,30 @@ TEST_F(SQLiteConnection, SecondConnectionsFirstWriteFailsWhileTheFirstHoldsTheFi
   EXPECT_EQ(Count(second), 2);
 }
 
+// A schema script must not reach other files through ATTACH while the update runs.
+TEST_F(SQLiteConnection, AttachCanBeDeniedAcrossAReconnect) {
+  const std::string other = (FDir / "other.db").string();
+  {
+    TSQLiteConnection made;
+    made.Open(other, TOpenMode::omCreate);
+    made.ExecuteDirect("create table u (a int)");
+  }
+  const std::string attach = "attach database '" + other + "' as o";
+  db.SetAttachAllowed(false);
+  db.Close();
+  db.Open(FFile);
+  try {
+    db.ExecuteDirect(attach);
+    FAIL() << "ATTACH ran";
+  } catch (const ESQLiteError& e) {
+    EXPECT_EQ(e.PrimaryCode(), SQLITE_AUTH);
+  }
+  db.ExecuteDirect("create table t (a int); insert into t values (1)");
+  db.SetAttachAllowed(true);
+  db.ExecuteDirect(attach);
+  EXPECT_EQ(Count(db, "o.u"), 0);
+}
+
 TEST_F(SQLiteConnection, ExecuteDirectRunsEveryStatementAndSumsRows) {
   EXPECT_EQ(db.ExecuteDirect("create table t (a int); insert into t values (1); insert into t values (2),(3);"
                              " update t set a = a + 1; -- done"),

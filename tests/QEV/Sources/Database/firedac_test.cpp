@@ -3,8 +3,7 @@
 #include "platform.sqlite.query.h"
 #include "platform.types.datetime.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "database_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,16 +25,11 @@ std::string MessageOf(F call) {
 }
 
 // The data module in small: the connection con_MAIN on a new file and the controller fc_MAIN.
-class FireDACController : public ::testing::Test {
+class FireDACController : public DatabaseFileTest {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() / ("tly_fc_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    DatabaseFileTest::SetUp();
     con.Name = "con_MAIN";
-    con.SetParam("Database", (dir / "main.db").string());
-    con.SetParam("OpenMode", "Create");
     fc.Name = "fc_MAIN";
     fc.SetConnection(&con);
     fc.Loaded();
@@ -45,14 +39,8 @@ protected:
                "insert into FIRM (NAME, TAX) values ('Alfa', '1'), ('Béta', '2'), ('Gamma', null)",
                {}, {});
   }
-  void TearDown() override {
-    con.Close();
-    std::filesystem::remove_all(dir);
-  }
   Variant Scalar(const std::string& sql) { return fc.ExecSQLResult(sql, "R", {}, {}); }
 
-  std::filesystem::path dir;
-  TqevConnection con;
   TqevFireDACController fc;
 };
 
