@@ -79,6 +79,12 @@ platform::text::TFormatSettings TCustomInvoiceReader::ReaderFormatSettings() {
   settings.TimeAMString.clear();
   settings.TimePMString.clear();
   settings.CurrencyString.clear();
+  settings.CurrencyFormat = 0;
+  settings.NegCurrFormat = 0;
+  settings.CurrencyDecimals = 0;
+  settings.ListSeparator = '\0';
+  for (auto* names : {&settings.ShortMonthNames, &settings.LongMonthNames}) names->fill({});
+  for (auto* names : {&settings.ShortDayNames, &settings.LongDayNames}) names->fill({});
   return settings;
 }
 
