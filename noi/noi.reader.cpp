@@ -236,6 +236,16 @@ TXMLNode TCustomInvoiceReader::FindInvoiceElement() const {
   return TXMLNode();
 }
 
+TXMLNode TCustomInvoiceReader::ReadInvoiceStart() {
+  FInvoice->SetInvoiceNumber(ReadNodeValue<std::string>(DocumentNode(), "InvoiceData\\invoiceNumber"));
+  FInvoice->SetInvoiceIssueDate(ReadNodeValue<TDate>(DocumentNode(), "InvoiceData\\invoiceIssueDate"));
+  TXMLNode element = FindInvoiceElement();
+  if (element) {
+    FInvoice->SetOriginalInvoiceNumber(ReadNodeValue<std::string>(element, "invoiceReference\\originalInvoiceNumber"));
+  }
+  return element;
+}
+
 void TCustomInvoiceReader::ReadInvoiceDetail(TXMLNode ADetail) {
   if (!ADetail) return;
   TImportInvoice* invoice = FInvoice;

@@ -74,6 +74,8 @@ protected:
 
   // Versions 2 and 3: the invoice element of invoiceMain for the invoice's batch index, or nil.
   TXMLNode FindInvoiceElement() const;
+  // Versions 2 and 3: number and issue date, then the invoice element and its original invoice number.
+  TXMLNode ReadInvoiceStart();
   // Versions 2 and 3: the invoiceDetail element of the head.
   void ReadInvoiceDetail(TXMLNode ADetail);
   // Versions 2 and 3: description, advance flag, nature, unit, unit price and quantity.

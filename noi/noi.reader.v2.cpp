@@ -8,11 +8,8 @@ void InitializeNOIReaderV2() { TCustomInvoiceReader::RegisterReader(nv2, &TInvoi
 
 void TInvoiceReaderV2::ReadInvoice() {
   TImportInvoice* invoice = Invoice();
-  invoice->SetInvoiceNumber(ReadNodeValue<std::string>(DocumentNode(), "InvoiceData\\invoiceNumber"));
-  invoice->SetInvoiceIssueDate(ReadNodeValue<TDate>(DocumentNode(), "InvoiceData\\invoiceIssueDate"));
-  TXMLNode element = FindInvoiceElement();
+  TXMLNode element = ReadInvoiceStart();
   if (!element) return;
-  invoice->SetOriginalInvoiceNumber(ReadNodeValue<std::string>(element, "invoiceReference\\originalInvoiceNumber"));
   if (TXMLNode head = Find(element, "invoiceHead")) {
     ReadInvoiceDetail(Find(head, "invoiceDetail"));
     ReadPartner(invoice->Supplier(), Find(head, "supplierInfo"), "supplier");
