@@ -32,14 +32,16 @@ std::string Invoice(int ALineCount) {
   std::string lines;
   for (int i = 1; i <= ALineCount; ++i) lines += Line(i);
   const std::string net = std::to_string(1000 * ALineCount), vat = std::to_string(270 * ALineCount);
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><InvoiceData xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/data\" "
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><InvoiceData "
+         "xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/data\" "
          "xmlns:base=\"http://schemas.nav.gov.hu/OSA/3.0/base\"><invoiceNumber>TLY-2024-001</invoiceNumber>"
          "<invoiceIssueDate>2024-03-05</invoiceIssueDate><completenessIndicator>false</completenessIndicator>"
          "<invoiceMain><invoice><invoiceHead><supplierInfo><supplierTaxNumber><base:taxpayerId>12345678"
          "</base:taxpayerId><base:vatCode>2</base:vatCode><base:countyCode>41</base:countyCode>"
          "</supplierTaxNumber><supplierName>Minta Kereskedő Kft.</supplierName><supplierAddress>"
          "<base:simpleAddress><base:countryCode>HU</base:countryCode><base:postalCode>1111</base:postalCode>"
-         "<base:city>Budapest</base:city><base:additionalAddressDetail>Fő utca 1.</base:additionalAddressDetail>"
+         "<base:city>Budapest</base:city><base:additionalAddressDetail>Fő utca "
+         "1.</base:additionalAddressDetail>"
          "</base:simpleAddress></supplierAddress></supplierInfo><customerInfo><customerVatStatus>DOMESTIC"
          "</customerVatStatus><customerVatData><customerTaxNumber><base:taxpayerId>87654321</base:taxpayerId>"
          "</customerTaxNumber></customerVatData><customerName>Vevő Bt.</customerName></customerInfo>"
@@ -65,7 +67,8 @@ void Initialize() {
 }
 
 void Report(benchmark::State& AState, size_t ABytes) {
-  AState.counters["invoices/s"] = benchmark::Counter(double(AState.iterations()), benchmark::Counter::kIsRate);
+  AState.counters["invoices/s"] =
+      benchmark::Counter(double(AState.iterations()), benchmark::Counter::kIsRate);
   AState.SetBytesProcessed(int64_t(ABytes) * AState.iterations());
 }
 

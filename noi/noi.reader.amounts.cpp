@@ -44,7 +44,8 @@ Currency RoundRatio(int128 ANumerator, int128 ADenominator, int ADigits, TRoundM
   const int128 whole = ANumerator / ADenominator;
   if (whole > limit) throw platform::rtl::EOverflow("Arithmetic overflow");
   const int128 rest = (ANumerator % ADenominator) * scale;
-  const int128 rounded = RoundMagnitude(whole * scale + rest / ADenominator, rest % ADenominator, ADenominator, AMode);
+  const int128 rounded =
+      RoundMagnitude(whole * scale + rest / ADenominator, rest % ADenominator, ADenominator, AMode);
   const int128 raw = rounded * Pow10(4 - ADigits);
   if (raw > limit) throw platform::rtl::EOverflow("Arithmetic overflow");
   return Currency::FromRaw(static_cast<int64_t>(negative ? -raw : raw));

@@ -103,7 +103,9 @@ void TCustomInvoiceReader::AddLineWarning(size_t AIndex, TXMLNode ALineNode, con
 
 // ---- node access ----------------------------------------------------------------------------------
 
-TXMLNode TCustomInvoiceReader::DocumentNode() const { return FXMLDocument->Document().AsNode(); }
+TXMLNode TCustomInvoiceReader::DocumentNode() const {
+  return FXMLDocument->Document().AsNode();
+}
 
 TXMLNode TCustomInvoiceReader::Find(TXMLNode ANode, std::string_view APath) const {
   if (!ANode) return TXMLNode();
@@ -131,7 +133,8 @@ TDate TCustomInvoiceReader::ReadNodeValue<TDate>(TXMLNode ANode, std::string_vie
 template <>
 Currency TCustomInvoiceReader::ReadNodeValue<Currency>(TXMLNode ANode, std::string_view APath) const {
   Currency amount;
-  if (!Currency::TryParse(ReadNodeValue<std::string>(ANode, APath), amount, FFormatSettings.DecimalSeparator)) {
+  if (!Currency::TryParse(ReadNodeValue<std::string>(ANode, APath), amount,
+                          FFormatSettings.DecimalSeparator)) {
     return Currency();
   }
   return amount;
@@ -152,11 +155,13 @@ int32_t TCustomInvoiceReader::ReadNodeValue<int32_t>(TXMLNode ANode, std::string
 // ---- amounts --------------------------------------------------------------------------------------
 
 int32_t TCustomInvoiceReader::RateToPercentage(Currency ARate) {
-  return static_cast<int32_t>(noi::amounts::RoundRatio(ARate.Raw() * 100, Currency::Scale, 0,
-                                                       noi::amounts::rmEven).Round());
+  return static_cast<int32_t>(
+      noi::amounts::RoundRatio(ARate.Raw() * 100, Currency::Scale, 0, noi::amounts::rmEven).Round());
 }
 
-bool TCustomInvoiceReader::IsForintInvoice() const { return FInvoice->CurrencyCode() == "HUF"; }
+bool TCustomInvoiceReader::IsForintInvoice() const {
+  return FInvoice->CurrencyCode() == "HUF";
+}
 
 Currency TCustomInvoiceReader::Converted(Currency AAmount) const {
   return noi::amounts::Multiply(AAmount, FInvoice->ExchangeRate(), 0, noi::amounts::rmEven);
@@ -179,7 +184,8 @@ std::string TCustomInvoiceReader::ReadTaxNumber(TXMLNode ATaxNumberNode) const {
   return number;
 }
 
-void TCustomInvoiceReader::SetPartnerTaxNumbers(TImportInvoicePartner* APartner, const std::string& ATaxNumber,
+void TCustomInvoiceReader::SetPartnerTaxNumbers(TImportInvoicePartner* APartner,
+                                                const std::string& ATaxNumber,
                                                 const std::string& AGroupMemberNumber) {
   if (AGroupMemberNumber.empty()) {
     APartner->SetTaxNumber(ATaxNumber);
@@ -200,18 +206,24 @@ void TCustomInvoiceReader::ReadAddress(TImportInvoicePartner* APartner, TXMLNode
                                                {"postalCode", &P::SetPostalCode},
                                                {"city", &P::SetCity},
                                                {"additionalAddressDetail", &P::SetStreetName}};
-    for (const TAddressField& field : fields) (APartner->*field.Set)(ReadNodeValue<std::string>(simple, field.Name));
+    for (const TAddressField& field : fields)
+      (APartner->*field.Set)(ReadNodeValue<std::string>(simple, field.Name));
     return;
   }
-  static constexpr TAddressField fields[] = {
-      {"countryCode", &P::SetCountryCode}, {"postalCode", &P::SetPostalCode},
-      {"city", &P::SetCity},               {"streetName", &P::SetStreetName},
-      {"publicPlaceCategory", &P::SetPublicPlaceCategory}, {"number", &P::SetNumber},
-      {"building", &P::SetBuilding},       {"staircase", &P::SetStaircase},
-      {"floor", &P::SetFloor},             {"door", &P::SetDoor},
-      {"lotNumber", &P::SetLotNumber}};
+  static constexpr TAddressField fields[] = {{"countryCode", &P::SetCountryCode},
+                                             {"postalCode", &P::SetPostalCode},
+                                             {"city", &P::SetCity},
+                                             {"streetName", &P::SetStreetName},
+                                             {"publicPlaceCategory", &P::SetPublicPlaceCategory},
+                                             {"number", &P::SetNumber},
+                                             {"building", &P::SetBuilding},
+                                             {"staircase", &P::SetStaircase},
+                                             {"floor", &P::SetFloor},
+                                             {"door", &P::SetDoor},
+                                             {"lotNumber", &P::SetLotNumber}};
   TXMLNode detailed = Find(AAddressNode, "detailedAddress");
-  for (const TAddressField& field : fields) (APartner->*field.Set)(ReadNodeValue<std::string>(detailed, field.Name));
+  for (const TAddressField& field : fields)
+    (APartner->*field.Set)(ReadNodeValue<std::string>(detailed, field.Name));
 }
 
 void TCustomInvoiceReader::ReadPartner(TImportInvoicePartner* APartner, TXMLNode APartnerNode,
@@ -241,7 +253,8 @@ TXMLNode TCustomInvoiceReader::ReadInvoiceStart() {
   FInvoice->SetInvoiceIssueDate(ReadNodeValue<TDate>(DocumentNode(), "InvoiceData\\invoiceIssueDate"));
   TXMLNode element = FindInvoiceElement();
   if (element) {
-    FInvoice->SetOriginalInvoiceNumber(ReadNodeValue<std::string>(element, "invoiceReference\\originalInvoiceNumber"));
+    FInvoice->SetOriginalInvoiceNumber(
+        ReadNodeValue<std::string>(element, "invoiceReference\\originalInvoiceNumber"));
   }
   return element;
 }
@@ -275,7 +288,8 @@ void TCustomInvoiceReader::ReadLineCommon(TImportInvoiceLine* ALine, TXMLNode AL
   } else {
     ALine->SetAdvanceIndicator(ReadNodeValue<bool>(ALineNode, "advanceIndicator"));
   }
-  ALine->SetLineNatureIndicator(StrToLineNatureIndicator(ReadNodeValue<std::string>(ALineNode, "lineNatureIndicator")));
+  ALine->SetLineNatureIndicator(
+      StrToLineNatureIndicator(ReadNodeValue<std::string>(ALineNode, "lineNatureIndicator")));
   ALine->SetUnitOfMeasure(StrToEnumDef(ReadNodeValue<std::string>(ALineNode, "unitOfMeasure"), umOwn));
   ALine->SetUnitOfMeasureStr(ReadNodeValue<std::string>(ALineNode, "unitOfMeasureOwn"));
   ALine->SetUnitPrice(ReadNodeValue<Currency>(ALineNode, "unitPrice"));
@@ -328,10 +342,12 @@ void TCustomInvoiceReader::ReadLineAmountsNormal(TImportInvoiceLine* ALine, TXML
       ALine->SetLineVatAmountHUF(ALine->LineGrossAmountHUF() - ALine->LineNetAmountHUF());
     } else {
       const int digits = FInvoice->RoundDigit();
-      ALine->SetLineVatAmount(Percent(ALine->LineNetAmount(), ALine->VatPercentage(), digits, rmAwayFromZero));
-      ALine->SetLineVatAmountHUF(IsForintInvoice() ? ALine->LineVatAmount()
-                                                   : Multiply(ALine->LineVatAmount(), FInvoice->ExchangeRate(),
-                                                              digits, rmAwayFromZero));
+      ALine->SetLineVatAmount(
+          Percent(ALine->LineNetAmount(), ALine->VatPercentage(), digits, rmAwayFromZero));
+      ALine->SetLineVatAmountHUF(
+          IsForintInvoice()
+              ? ALine->LineVatAmount()
+              : Multiply(ALine->LineVatAmount(), FInvoice->ExchangeRate(), digits, rmAwayFromZero));
     }
   }
   if (ALine->LineGrossAmount() == Currency()) {

@@ -28,7 +28,8 @@ bool ReadInvoiceData(TImportInvoice* AInvoice, std::string_view AInvoiceData, bo
   TNOIXML::CheckXMLDocument(AXMLDocument);
   AXMLDocument->LoadFromXML(DecodeInvoiceData(AInvoiceData, ACompressed));
   const std::string version = GetInvoiceDataVersion(AXMLDocument->Document().Root());
-  const bool known = std::find(NOIVersionTexts.begin(), NOIVersionTexts.end(), version) != NOIVersionTexts.end();
+  const bool known =
+      std::find(NOIVersionTexts.begin(), NOIVersionTexts.end(), version) != NOIVersionTexts.end();
   std::unique_ptr<TCustomInvoiceReader> reader =
       known ? TCustomInvoiceReader::CreateReader(StrToNOIVersion(version)) : nullptr;
   if (!reader) {
@@ -43,10 +44,10 @@ bool ReadInvoiceData(TImportInvoice* AInvoice, std::string_view AInvoiceData, bo
   return true;
 }
 
-bool ReadInvoiceData(TImportInvoice* AInvoice, const INOIInvoiceDataResultType& AResult, TXMLDocument* AXMLDocument,
-                     TValidationRecords& AWarnings) {
-  return ReadInvoiceData(AInvoice, AResult.GetInvoiceData(), AResult.GetCompressedContentIndicator(), AXMLDocument,
-                         AWarnings);
+bool ReadInvoiceData(TImportInvoice* AInvoice, const INOIInvoiceDataResultType& AResult,
+                     TXMLDocument* AXMLDocument, TValidationRecords& AWarnings) {
+  return ReadInvoiceData(AInvoice, AResult.GetInvoiceData(), AResult.GetCompressedContentIndicator(),
+                         AXMLDocument, AWarnings);
 }
 
 void InitializeNOIInvoiceReaders() {

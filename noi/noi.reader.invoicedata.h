@@ -26,8 +26,8 @@ std::string GetInvoiceDataVersion(TXMLNode ARoot);
 // invoice was read. Malformed data and XML raise.
 bool ReadInvoiceData(TImportInvoice* AInvoice, std::string_view AInvoiceData, bool ACompressed,
                      TXMLDocument* AXMLDocument, TValidationRecords& AWarnings);
-bool ReadInvoiceData(TImportInvoice* AInvoice, const INOIInvoiceDataResultType& AResult, TXMLDocument* AXMLDocument,
-                     TValidationRecords& AWarnings);
+bool ReadInvoiceData(TImportInvoice* AInvoice, const INOIInvoiceDataResultType& AResult,
+                     TXMLDocument* AXMLDocument, TValidationRecords& AWarnings);
 
 // Registers the readers of the three data versions; start-up calls it.
 void InitializeNOIInvoiceReaders();

@@ -4,14 +4,17 @@
 
 using namespace noi::amounts;
 
-void InitializeNOIReaderV1() { TCustomInvoiceReader::RegisterReader(nv1, &TInvoiceReaderV1::Create); }
+void InitializeNOIReaderV1() {
+  TCustomInvoiceReader::RegisterReader(nv1, &TInvoiceReaderV1::Create);
+}
 
 void TInvoiceReaderV1::ReadInvoice() {
   TImportInvoice* invoice = Invoice();
   TXMLNode exchange = Find(DocumentNode(), "Invoice\\invoiceExchange");
   if (TXMLNode head = Find(exchange, "invoiceHead")) {
     if (TXMLNode data = Find(head, "invoiceData")) {
-      invoice->SetInvoiceCategory(StrToEnumDef(ReadNodeValue<std::string>(data, "invoiceCategory"), icNormal));
+      invoice->SetInvoiceCategory(
+          StrToEnumDef(ReadNodeValue<std::string>(data, "invoiceCategory"), icNormal));
       invoice->SetInvoiceNumber(ReadNodeValue<std::string>(data, "invoiceNumber"));
       invoice->SetInvoiceIssueDate(ReadNodeValue<TDate>(data, "invoiceIssueDate"));
       invoice->SetInvoiceDeliveryDate(ReadNodeValue<TDate>(data, "invoiceDeliveryDate"));
@@ -29,7 +32,8 @@ void TInvoiceReaderV1::ReadInvoice() {
     ReadPartner(invoice->Supplier(), Find(head, "supplierInfo"), "supplier");
     ReadPartner(invoice->Customer(), Find(head, "customerInfo"), "customer");
   }
-  invoice->SetOriginalInvoiceNumber(ReadNodeValue<std::string>(exchange, "invoiceReference\\originalInvoiceNumber"));
+  invoice->SetOriginalInvoiceNumber(
+      ReadNodeValue<std::string>(exchange, "invoiceReference\\originalInvoiceNumber"));
   if (TXMLNode lines = Find(exchange, "invoiceLines")) {
     const std::vector<TXMLNode> nodes = lines.ChildElements();
     ReadLines(nodes, [this](TImportInvoiceLine* ALine, TXMLNode ANode) { ReadLine(ALine, ANode); });
@@ -80,7 +84,8 @@ void TInvoiceReaderV1::ReadLine(TImportInvoiceLine* ALine, TXMLNode ALineNode) c
   if (TXMLNode simplified = Find(ALineNode, "lineAmountsSimplified")) {
     // lineVatContent is the VAT's share of the gross amount (0.2126), not an amount.
     ALine->SetLineGrossAmount(ReadNodeValue<Currency>(simplified, "lineGrossAmountSimplified"));
-    ALine->SetLineVatAmount(Multiply(ALine->LineGrossAmount(), ReadNodeValue<Currency>(simplified, "lineVatContent"),
+    ALine->SetLineVatAmount(Multiply(ALine->LineGrossAmount(),
+                                     ReadNodeValue<Currency>(simplified, "lineVatContent"),
                                      invoice->RoundDigit(), rmEven));
     ALine->SetLineNetAmount(ALine->LineGrossAmount() - ALine->LineVatAmount());
     ALine->SetLineNetAmountHUF(ALine->LineNetAmount());

@@ -8,7 +8,9 @@
 
 class TInvoiceReaderV1 : public TCustomInvoiceReader {
 public:
-  static std::unique_ptr<TCustomInvoiceReader> Create() { return std::unique_ptr<TCustomInvoiceReader>(new TInvoiceReaderV1()); }
+  static std::unique_ptr<TCustomInvoiceReader> Create() {
+    return std::unique_ptr<TCustomInvoiceReader>(new TInvoiceReaderV1());
+  }
 
 protected:
   void ReadInvoice() override;

@@ -4,7 +4,9 @@
 
 using namespace noi::amounts;
 
-void InitializeNOIReaderV2() { TCustomInvoiceReader::RegisterReader(nv2, &TInvoiceReaderV2::Create); }
+void InitializeNOIReaderV2() {
+  TCustomInvoiceReader::RegisterReader(nv2, &TInvoiceReaderV2::Create);
+}
 
 void TInvoiceReaderV2::ReadInvoice() {
   TImportInvoice* invoice = Invoice();
@@ -32,7 +34,8 @@ void TInvoiceReaderV2::ReadLine(TImportInvoiceLine* ALine, TXMLNode ALineNode) c
   TXMLNode simplified = Find(ALineNode, "lineAmountsSimplified");
   ALine->SetLineGrossAmount(ReadNodeValue<Currency>(simplified, "lineGrossAmountSimplified"));
   ALine->SetLineGrossAmountHUF(ReadNodeValue<Currency>(simplified, "lineGrossAmountSimplifiedHUF"));
-  ALine->SetLineVatAmount(Multiply(ALine->LineGrossAmount(), ReadNodeValue<Currency>(simplified, "lineVatContent"),
+  ALine->SetLineVatAmount(Multiply(ALine->LineGrossAmount(),
+                                   ReadNodeValue<Currency>(simplified, "lineVatContent"),
                                    Invoice()->RoundDigit(), rmEven));
   ALine->SetLineVatAmountHUF(IsForintInvoice() ? ALine->LineVatAmount() : Converted(ALine->LineVatAmount()));
   ALine->SetLineNetAmount(ALine->LineGrossAmount() - ALine->LineVatAmount());

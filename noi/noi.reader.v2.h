@@ -8,7 +8,9 @@
 
 class TInvoiceReaderV2 : public TCustomInvoiceReader {
 public:
-  static std::unique_ptr<TCustomInvoiceReader> Create() { return std::unique_ptr<TCustomInvoiceReader>(new TInvoiceReaderV2()); }
+  static std::unique_ptr<TCustomInvoiceReader> Create() {
+    return std::unique_ptr<TCustomInvoiceReader>(new TInvoiceReaderV2());
+  }
 
 protected:
   void ReadInvoice() override;

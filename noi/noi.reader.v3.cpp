@@ -4,7 +4,9 @@
 
 using namespace noi::amounts;
 
-void InitializeNOIReaderV3() { TCustomInvoiceReader::RegisterReader(nv3, &TInvoiceReaderV3::Create); }
+void InitializeNOIReaderV3() {
+  TCustomInvoiceReader::RegisterReader(nv3, &TInvoiceReaderV3::Create);
+}
 
 void TInvoiceReaderV3::ReadInvoice() {
   TImportInvoice* invoice = Invoice();
@@ -26,7 +28,8 @@ void TInvoiceReaderV3::ReadInvoice() {
 }
 
 void TInvoiceReaderV3::ReadCustomer(TImportInvoicePartner* ACustomer, TXMLNode ACustomerInfo) const {
-  ACustomer->SetCustomerVatStatus(StrToCustomerVatStatus(ReadNodeValue<std::string>(ACustomerInfo, "customerVatStatus")));
+  ACustomer->SetCustomerVatStatus(
+      StrToCustomerVatStatus(ReadNodeValue<std::string>(ACustomerInfo, "customerVatStatus")));
   if (ACustomer->CustomerVatStatus() == cvsPrivatePerson) {
     ACustomer->SetName("<Magánszemély>");
     return;
@@ -53,7 +56,8 @@ void TInvoiceReaderV3::ReadLine(TImportInvoiceLine* ALine, TXMLNode ALineNode) c
   ALine->SetLineGrossAmount(ReadNodeValue<Currency>(simplified, "lineGrossAmountSimplified"));
   ALine->SetLineGrossAmountHUF(ReadNodeValue<Currency>(simplified, "lineGrossAmountSimplifiedHUF"));
   TXMLNode rate = Find(simplified, "lineVatRate");
-  const Currency content = Find(rate, "vatContent") ? ReadNodeValue<Currency>(rate, "vatContent") : Currency();
+  const Currency content =
+      Find(rate, "vatContent") ? ReadNodeValue<Currency>(rate, "vatContent") : Currency();
   // A content of 1 (all of the gross is VAT) has no net to take a percentage of.
   if (content > Currency() && content < Currency(1)) {
     ALine->SetVatPercentage(static_cast<int32_t>(

@@ -8,7 +8,9 @@
 
 class TInvoiceReaderV3 : public TCustomInvoiceReader {
 public:
-  static std::unique_ptr<TCustomInvoiceReader> Create() { return std::unique_ptr<TCustomInvoiceReader>(new TInvoiceReaderV3()); }
+  static std::unique_ptr<TCustomInvoiceReader> Create() {
+    return std::unique_ptr<TCustomInvoiceReader>(new TInvoiceReaderV3());
+  }
 
 protected:
   void ReadInvoice() override;

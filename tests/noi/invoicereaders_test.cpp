@@ -39,7 +39,8 @@ std::string FixtureText(const std::string& AName) {
 std::string Replaced(std::string AText, const std::string& AFrom, const std::string& ATo) {
   size_t at = AText.find(AFrom);
   EXPECT_NE(at, std::string::npos) << AFrom;
-  for (; at != std::string::npos; at = AText.find(AFrom, at + ATo.size())) AText.replace(at, AFrom.size(), ATo);
+  for (; at != std::string::npos; at = AText.find(AFrom, at + ATo.size()))
+    AText.replace(at, AFrom.size(), ATo);
   return AText;
 }
 
@@ -89,7 +90,9 @@ TReadResult ReadFixture(const std::string& AName, int ABatchIndex = 0) {
   return ReadText(FixtureText(AName), ABatchIndex);
 }
 
-Currency Amount(const char* AText) { return Currency::Parse(AText); }
+Currency Amount(const char* AText) {
+  return Currency::Parse(AText);
+}
 
 // Net, net HUF, VAT, VAT HUF, gross, gross HUF.
 struct TAmounts {
@@ -119,7 +122,9 @@ void ExpectTotals(const TImportInvoice& AInvoice, const TAmounts& AExpected) {
   EXPECT_EQ(AInvoice.InvoiceGrossAmountHUF(), Amount(AExpected.GrossHUF));
 }
 
-double Date(int AYear, int AMonth, int ADay) { return EncodeDate(AYear, AMonth, ADay); }
+double Date(int AYear, int AMonth, int ADay) {
+  return EncodeDate(AYear, AMonth, ADay);
+}
 
 class InvoiceReadersTest : public ::testing::Test {
 protected:
@@ -138,10 +143,10 @@ TEST_F(InvoiceReadersTest, FixturesAreValidAgainstThePublishedSchemas) {
     const char* Schema;
   };
   static const TCase cases[] = {
-      {"v1_eur.xml", "1.1/invoiceData.xsd"},       {"v2_huf.xml", "2.0/invoiceData.xsd"},
-      {"v3_huf.xml", "3.0/all.xsd"},               {"v3_huf_prefixed.xml", "3.0/all.xsd"},
-      {"v3_eur.xml", "3.0/all.xsd"},               {"v3_simplified.xml", "3.0/all.xsd"},
-      {"v3_batch.xml", "3.0/all.xsd"},             {"v3_modification.xml", "3.0/all.xsd"},
+      {"v1_eur.xml", "1.1/invoiceData.xsd"}, {"v2_huf.xml", "2.0/invoiceData.xsd"},
+      {"v3_huf.xml", "3.0/all.xsd"},         {"v3_huf_prefixed.xml", "3.0/all.xsd"},
+      {"v3_eur.xml", "3.0/all.xsd"},         {"v3_simplified.xml", "3.0/all.xsd"},
+      {"v3_batch.xml", "3.0/all.xsd"},       {"v3_modification.xml", "3.0/all.xsd"},
   };
   for (const TCase& c : cases) {
     const auto doc = platform::xml::Document::ParseFile(FixtureDir() + c.File);
@@ -168,18 +173,19 @@ TEST_F(InvoiceReadersTest, HeadOfEachFixture) {
   };
   static const TCase cases[] = {
       // No paymentMethod: cash by default, flagged, and version 1 leaves the payment date empty.
-      {"v1_eur.xml", nv1, "V1-2019-17", Date(2019, 5, 6), icNormal, pmCash, NoDateValue, true, "EUR", "380.25", 2, "", 4},
+      {"v1_eur.xml", nv1, "V1-2019-17", Date(2019, 5, 6), icNormal, pmCash, NoDateValue, true, "EUR",
+       "380.25", 2, "", 4},
       // Cash without paymentDate is paid on the issue date.
-      {"v2_huf.xml", nv2, "V2-2020-0042", Date(2020, 9, 15), icNormal, pmCash, Date(2020, 9, 15), false, "HUF", "1", 0,
-       "", 4},
-      {"v3_huf.xml", nv3, "TLY-2024-001", Date(2024, 3, 5), icNormal, pmTransfer, Date(2024, 3, 20), false, "HUF", "1", 0,
-       "", 4},
-      {"v3_eur.xml", nv3, "TLY-2024-002", Date(2024, 3, 5), icNormal, pmCash, Date(2024, 3, 5), false, "EUR", "385.5", 2,
-       "", 4},
-      {"v3_simplified.xml", nv3, "TLY-2024-003", Date(2024, 3, 5), icSimplified, pmCash, Date(2024, 3, 5), true, "HUF",
-       "1", 0, "", 3},
-      {"v3_modification.xml", nv3, "TLY-2024-001-M1", Date(2024, 3, 5), icNormal, pmTransfer, Date(2024, 3, 20), false,
-       "HUF", "1", 0, "TLY-2024-001", 2},
+      {"v2_huf.xml", nv2, "V2-2020-0042", Date(2020, 9, 15), icNormal, pmCash, Date(2020, 9, 15), false,
+       "HUF", "1", 0, "", 4},
+      {"v3_huf.xml", nv3, "TLY-2024-001", Date(2024, 3, 5), icNormal, pmTransfer, Date(2024, 3, 20), false,
+       "HUF", "1", 0, "", 4},
+      {"v3_eur.xml", nv3, "TLY-2024-002", Date(2024, 3, 5), icNormal, pmCash, Date(2024, 3, 5), false, "EUR",
+       "385.5", 2, "", 4},
+      {"v3_simplified.xml", nv3, "TLY-2024-003", Date(2024, 3, 5), icSimplified, pmCash, Date(2024, 3, 5),
+       true, "HUF", "1", 0, "", 3},
+      {"v3_modification.xml", nv3, "TLY-2024-001-M1", Date(2024, 3, 5), icNormal, pmTransfer,
+       Date(2024, 3, 20), false, "HUF", "1", 0, "TLY-2024-001", 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
@@ -233,7 +239,13 @@ TEST_F(InvoiceReadersTest, LinesOfEachFixture) {
   };
   static const TCase cases[] = {
       // Version 1, EUR at 380.25: gross HUF converted to whole forints, net HUF what is left.
-      {"v1_eur.xml", 0, "Tanácsadás", 27, {"100", "38025.25", "27", "10266.75", "127", "48292"}, veNONE, false},
+      {"v1_eur.xml",
+       0,
+       "Tanácsadás",
+       27,
+       {"100", "38025.25", "27", "10266.75", "127", "48292"},
+       veNONE,
+       false},
       // No VAT and no gross: VAT = net x 27 % rounded up to cents; no HUF VAT given: converted.
       {"v1_eur.xml", 1, "Anyag", 27, {"50", "19013", "13.5", "5133", "63.5", "24146"}, veNONE, false},
       // A simplified line's lineVatContent is the VAT's share of the gross.
@@ -252,7 +264,13 @@ TEST_F(InvoiceReadersTest, LinesOfEachFixture) {
       // The worked example in EUR: VAT 27.00; its forints 27.00 x 385.5 rounded up to cents.
       {"v3_eur.xml", 0, "Tanácsadás", 27, {"100", "38550", "27", "10408.5", "127", "48958.5"}, veNONE, false},
       // 10.05 x 27 % = 2.7135 up to 2.71; 2.71 x 385.5 = 1044.705, an exact half, up to 1044.71.
-      {"v3_eur.xml", 1, "Kellék", 27, {"10.05", "3874.28", "2.71", "1044.71", "12.76", "4918.99"}, veNONE, false},
+      {"v3_eur.xml",
+       1,
+       "Kellék",
+       27,
+       {"10.05", "3874.28", "2.71", "1044.71", "12.76", "4918.99"},
+       veNONE,
+       false},
       {"v3_eur.xml", 2, "Gép", 0, {"50", "19275", "0", "0", "50", "19275"}, veKBAET, false},
       {"v3_eur.xml", 3, "Alkatrész", 27, {"20", "7710", "5.4", "2081.7", "25.4", "9791.7"}, veNONE, false},
       // Gross 127 with VAT content 0.2126: 27 % and VAT 27.
@@ -260,8 +278,20 @@ TEST_F(InvoiceReadersTest, LinesOfEachFixture) {
       // 105 x 0.0476 = 4.998: VAT 5; 0.0476 / 0.9524 = 4.998 %: 5 %.
       {"v3_simplified.xml", 1, "Tej", 5, {"100", "100", "5", "5", "105", "105"}, veNONE, false},
       {"v3_simplified.xml", 2, "Szolgáltatás", 0, {"50", "50", "0", "0", "50", "50"}, veAAM, false},
-      {"v3_modification.xml", 0, "Csavar visszáru", 27, {"-200", "-200", "-54", "-54", "-254", "-254"}, veNONE, false},
-      {"v3_modification.xml", 1, "Előleg beszámítása", 27, {"-100", "-100", "-27", "-27", "-127", "-127"}, veNONE, true},
+      {"v3_modification.xml",
+       0,
+       "Csavar visszáru",
+       27,
+       {"-200", "-200", "-54", "-54", "-254", "-254"},
+       veNONE,
+       false},
+      {"v3_modification.xml",
+       1,
+       "Előleg beszámítása",
+       27,
+       {"-100", "-100", "-27", "-27", "-127", "-127"},
+       veNONE,
+       true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.File) + " line " + std::to_string(c.Index + 1));
@@ -375,9 +405,10 @@ TEST_F(InvoiceReadersTest, PartnersOfEachFixture) {
     EXPECT_EQ(p.GroupTaxNumber(), c.GroupTaxNumber);
     EXPECT_EQ(p.EUTaxNumber(), c.EUTaxNumber);
     EXPECT_EQ(p.CustomerVatStatus(), c.Status);
-    const std::string address = p.CountryCode() + "|" + p.PostalCode() + "|" + p.City() + "|" + p.StreetName() + "|" +
-                                p.PublicPlaceCategory() + "|" + p.Number() + "|" + p.Building() + "|" + p.Staircase() +
-                                "|" + p.Floor() + "|" + p.Door() + "|" + p.LotNumber();
+    const std::string address = p.CountryCode() + "|" + p.PostalCode() + "|" + p.City() + "|" +
+                                p.StreetName() + "|" + p.PublicPlaceCategory() + "|" + p.Number() + "|" +
+                                p.Building() + "|" + p.Staircase() + "|" + p.Floor() + "|" + p.Door() + "|" +
+                                p.LotNumber();
     EXPECT_EQ(address, c.Address);
   }
 }
@@ -387,7 +418,8 @@ TEST_F(InvoiceReadersTest, PrefixedDataNamespaceReadsTheSame) {
   const TReadResult prefixed = ReadFixture("v3_huf_prefixed.xml");
   ASSERT_TRUE(prefixed.Read);
   EXPECT_EQ(prefixed.Invoice->Lines()->Count(), 4);
-  EXPECT_EQ(JSonSerialize(prefixed.Invoice.get(), true, false), JSonSerialize(plain.Invoice.get(), true, false));
+  EXPECT_EQ(JSonSerialize(prefixed.Invoice.get(), true, false),
+            JSonSerialize(plain.Invoice.get(), true, false));
 }
 
 TEST_F(InvoiceReadersTest, CompressedDataReadsTheSame) {
@@ -395,7 +427,8 @@ TEST_F(InvoiceReadersTest, CompressedDataReadsTheSame) {
   const TReadResult plain = ReadText(xml);
   const TReadResult compressed = ReadText(xml, 0, true);
   ASSERT_TRUE(compressed.Read);
-  EXPECT_EQ(JSonSerialize(compressed.Invoice.get(), true, false), JSonSerialize(plain.Invoice.get(), true, false));
+  EXPECT_EQ(JSonSerialize(compressed.Invoice.get(), true, false),
+            JSonSerialize(plain.Invoice.get(), true, false));
 }
 
 TEST_F(InvoiceReadersTest, BatchIndexChoosesTheBatchInvoice) {
@@ -449,8 +482,8 @@ TEST_F(InvoiceReadersTest, DataVersionFromTheRootNamespace) {
 }
 
 TEST_F(InvoiceReadersTest, UnknownVersionIsARecordNotAnEmptyInvoice) {
-  const std::string xml =
-      Replaced(FixtureText("v3_huf.xml"), "http://schemas.nav.gov.hu/OSA/3.0/data", "http://schemas.nav.gov.hu/OSA/4.0/data");
+  const std::string xml = Replaced(FixtureText("v3_huf.xml"), "http://schemas.nav.gov.hu/OSA/3.0/data",
+                                   "http://schemas.nav.gov.hu/OSA/4.0/data");
   const TReadResult r = ReadText(xml);
   EXPECT_FALSE(r.Read);
   ASSERT_EQ(r.Warnings.size(), 1u);
@@ -474,18 +507,19 @@ TEST_F(InvoiceReadersTest, VersionWithoutRegisteredReaderIsARecord) {
 }
 
 TEST_F(InvoiceReadersTest, LineThatFailsIsDroppedWithARecord) {
-  const std::string xml = Replaced(FixtureText("v3_huf.xml"),
-                                   "<lineNumber>2</lineNumber>\n          <lineExpressionIndicator>true",
-                                   "<lineNumber>2</lineNumber>\n          <advanceData><advanceIndicator>igen"
-                                   "</advanceIndicator></advanceData>\n          <lineExpressionIndicator>true");
+  const std::string xml = Replaced(
+      FixtureText("v3_huf.xml"), "<lineNumber>2</lineNumber>\n          <lineExpressionIndicator>true",
+      "<lineNumber>2</lineNumber>\n          <advanceData><advanceIndicator>igen"
+      "</advanceIndicator></advanceData>\n          <lineExpressionIndicator>true");
   const TReadResult r = ReadText(xml);
   ASSERT_TRUE(r.Read);
   ASSERT_EQ(r.Invoice->Lines()->Count(), 3);
   EXPECT_EQ((*r.Invoice->Lines())[1]->LineDescription(), "Könyv");
   ASSERT_EQ(r.Warnings.size(), 1u);
   EXPECT_EQ(r.Warnings[0].ValidationType, vaLog);
-  EXPECT_EQ(r.Warnings[0].Message, "A(z) TLY-2024-001 számú számla 2. tétele nem olvasható, ezért kimaradt: "
-                                   "'igen' is not a valid boolean value");
+  EXPECT_EQ(r.Warnings[0].Message,
+            "A(z) TLY-2024-001 számú számla 2. tétele nem olvasható, ezért kimaradt: "
+            "'igen' is not a valid boolean value");
   // The totals still come from the summary.
   EXPECT_EQ(r.Invoice->InvoiceGrossAmount(), Amount("3897"));
 }
@@ -503,7 +537,8 @@ TEST_F(InvoiceReadersTest, UnconvertibleValueOutsideALineRaises) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.To);
-    EXPECT_THROW(ReadText(Replaced(FixtureText(c.File), c.From, c.To), c.BatchIndex), platform::rtl::EConvertError);
+    EXPECT_THROW(ReadText(Replaced(FixtureText(c.File), c.From, c.To), c.BatchIndex),
+                 platform::rtl::EConvertError);
   }
 }
 
@@ -512,9 +547,11 @@ TEST_F(InvoiceReadersTest, MalformedDataRaises) {
   TXMLDocumentOwner owner;
   TXMLDocument* document = TNOIXML::CreateXMLDocument(&owner);
   TValidationRecords warnings;
-  EXPECT_THROW(ReadInvoiceData(&invoice, "not base64!", false, document, warnings), platform::rtl::EConvertError);
+  EXPECT_THROW(ReadInvoiceData(&invoice, "not base64!", false, document, warnings),
+               platform::rtl::EConvertError);
   EXPECT_THROW(ReadInvoiceData(&invoice, Base64("plain, not gzip"), true, document, warnings), EZLibError);
-  EXPECT_THROW(ReadInvoiceData(&invoice, Base64("<InvoiceData>"), false, document, warnings), platform::xml::EXMLError);
+  EXPECT_THROW(ReadInvoiceData(&invoice, Base64("<InvoiceData>"), false, document, warnings),
+               platform::xml::EXMLError);
   EXPECT_TRUE(warnings.empty());
 }
 
@@ -527,7 +564,8 @@ TEST_F(InvoiceReadersTest, EdgeCasesOfTheAmountRules) {
     int Percentage;
     TAmounts Amounts;
   };
-  const std::string simplifiedRate = "<lineVatRate>\n              <vatContent>0.2126</vatContent>\n            </lineVatRate>";
+  const std::string simplifiedRate =
+      "<lineVatRate>\n              <vatContent>0.2126</vatContent>\n            </lineVatRate>";
   const std::vector<TCase> cases = {
       {"v1 EUR at rate 1.0000: the forint line amounts are the currency amounts",
        "v1_eur.xml",
@@ -543,7 +581,8 @@ TEST_F(InvoiceReadersTest, EdgeCasesOfTheAmountRules) {
        {"127", "127", "0", "0", "127", "127"}},
       {"v3 VAT content 1: all VAT, no percentage rather than a division by zero",
        "v3_simplified.xml",
-       {{"<vatContent>0.2126</vatContent>\n            </lineVatRate>", "<vatContent>1</vatContent>\n            </lineVatRate>"}},
+       {{"<vatContent>0.2126</vatContent>\n            </lineVatRate>",
+         "<vatContent>1</vatContent>\n            </lineVatRate>"}},
        0,
        0,
        {"0", "0", "127", "127", "127", "127"}},
@@ -564,21 +603,23 @@ TEST_F(InvoiceReadersTest, EdgeCasesOfTheAmountRules) {
        {"7.87", "3150", "2.13", "850", "10", "4000"}},
       {"v2 simplified summaries, several rates: each rate's VAT from its own gross",
        "v2_huf.xml",
-       {{"<summaryNormal>", "<summarySimplified><vatContent>0.2126</vatContent><vatContentGrossAmount>127"
-                            "</vatContentGrossAmount><vatContentGrossAmountHUF>127</vatContentGrossAmountHUF>"
-                            "</summarySimplified><summarySimplified><vatContent>0.0476</vatContent>"
-                            "<vatContentGrossAmount>105</vatContentGrossAmount><vatContentGrossAmountHUF>105"
-                            "</vatContentGrossAmountHUF></summarySimplified><unused>"},
+       {{"<summaryNormal>",
+         "<summarySimplified><vatContent>0.2126</vatContent><vatContentGrossAmount>127"
+         "</vatContentGrossAmount><vatContentGrossAmountHUF>127</vatContentGrossAmountHUF>"
+         "</summarySimplified><summarySimplified><vatContent>0.0476</vatContent>"
+         "<vatContentGrossAmount>105</vatContentGrossAmount><vatContentGrossAmountHUF>105"
+         "</vatContentGrossAmountHUF></summarySimplified><unused>"},
         {"</summaryNormal>", "</unused>"}},
        -1,
        0,
        {"200", "200", "32", "32", "232", "232"}},
       {"v1 simplified summaries: VAT from the VAT content of each",
        "v1_eur.xml",
-       {{"<summaryNormal>", "<summarySimplified><vatContent>0.2126</vatContent><vatContentGrossAmount>127.00"
-                            "</vatContentGrossAmount></summarySimplified><summarySimplified><vatContent>0.0476"
-                            "</vatContent><vatContentGrossAmount>10.00</vatContentGrossAmount></summarySimplified>"
-                            "<unused>"},
+       {{"<summaryNormal>",
+         "<summarySimplified><vatContent>0.2126</vatContent><vatContentGrossAmount>127.00"
+         "</vatContentGrossAmount></summarySimplified><summarySimplified><vatContent>0.0476"
+         "</vatContent><vatContentGrossAmount>10.00</vatContentGrossAmount></summarySimplified>"
+         "<unused>"},
         {"</summaryNormal>", "</unused>"}},
        -1,
        0,
@@ -604,7 +645,8 @@ TEST_F(InvoiceReadersTest, EdgeCasesOfTheAmountRules) {
 TEST_F(InvoiceReadersTest, ExchangeRateBelowOneIsOne) {
   for (const std::string& rate : {std::string("<exchangeRate>0.5</exchangeRate>"), std::string()}) {
     SCOPED_TRACE(rate);
-    const TReadResult r = ReadText(Replaced(FixtureText("v3_eur.xml"), "<exchangeRate>385.5</exchangeRate>", rate));
+    const TReadResult r =
+        ReadText(Replaced(FixtureText("v3_eur.xml"), "<exchangeRate>385.5</exchangeRate>", rate));
     EXPECT_EQ(r.Invoice->ExchangeRate(), Currency(1));
   }
 }
@@ -627,14 +669,20 @@ TEST_F(InvoiceReadersTest, ExactRoundingOfAmounts) {
     const char* Expected;
   };
   static const TCase cases[] = {
-      {"2.5", "1", 0, rmEven, "2"},         {"3.5", "1", 0, rmEven, "4"},
-      {"-2.5", "1", 0, rmEven, "-2"},       {"-3.5", "1", 0, rmEven, "-4"},
-      {"2.5", "1", 0, rmAwayFromZero, "3"}, {"-2.5", "1", 0, rmAwayFromZero, "-3"},
-      {"0.135", "1", 2, rmAwayFromZero, "0.14"}, {"-0.135", "1", 2, rmEven, "-0.14"},
-      {"2.71", "385.5", 2, rmAwayFromZero, "1044.71"}, {"2.71", "385.5", 2, rmEven, "1044.7"},
+      {"2.5", "1", 0, rmEven, "2"},
+      {"3.5", "1", 0, rmEven, "4"},
+      {"-2.5", "1", 0, rmEven, "-2"},
+      {"-3.5", "1", 0, rmEven, "-4"},
+      {"2.5", "1", 0, rmAwayFromZero, "3"},
+      {"-2.5", "1", 0, rmAwayFromZero, "-3"},
+      {"0.135", "1", 2, rmAwayFromZero, "0.14"},
+      {"-0.135", "1", 2, rmEven, "-0.14"},
+      {"2.71", "385.5", 2, rmAwayFromZero, "1044.71"},
+      {"2.71", "385.5", 2, rmEven, "1044.7"},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(Multiply(Amount(c.A), Amount(c.B), c.Digits, c.Mode), Amount(c.Expected)) << c.A << " x " << c.B;
+    EXPECT_EQ(Multiply(Amount(c.A), Amount(c.B), c.Digits, c.Mode), Amount(c.Expected))
+        << c.A << " x " << c.B;
   }
   EXPECT_THROW(Multiply(Currency::MaxValue(), Currency(10), 0, rmEven), platform::rtl::EOverflow);
 }
