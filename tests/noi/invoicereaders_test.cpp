@@ -686,3 +686,35 @@ TEST_F(InvoiceReadersTest, ExactRoundingOfAmounts) {
   }
   EXPECT_THROW(Multiply(Currency::MaxValue(), Currency(10), 0, rmEven), platform::rtl::EOverflow);
 }
+
+TEST_F(InvoiceReadersTest, OutOfScopeAndMarginSchemeCases) {
+  struct TCase {
+    const char* File;
+    const char* From;
+    const char* To;
+    int Line;
+    TVatOutOfScope OutOfScope;
+    TMarginSchemeIndicator Margin;
+  };
+  static const TCase cases[] = {
+      {"v3_huf.xml",
+       "<vatExemption>\n                <case>AAM</case>\n                <reason>Alanyi adómentes</reason>\n"
+       "              </vatExemption>\n            </lineVatRate>\n          </lineAmountsNormal>",
+       "<vatOutOfScope><case>HO</case><reason>Harmadik ország</reason></vatOutOfScope></lineVatRate>"
+       "</lineAmountsNormal>",
+       2, vosHO, miNone},
+      {"v3_huf.xml", "<vatDomesticReverseCharge>true</vatDomesticReverseCharge>\n            </lineVatRate>",
+       "<marginSchemeIndicator>SECOND_HAND</marginSchemeIndicator></lineVatRate>", 3, vosNONE, miSecondHand},
+      // Before 3.0 the out-of-scope element is a flag, read as a free text: the unknown case.
+      {"v2_huf.xml", "<vatExemption>AAM</vatExemption>\n            </lineVatRate>",
+       "<vatOutOfScope>true</vatOutOfScope></lineVatRate>", 3, vosUNKNOWN, miNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.To);
+    const TReadResult r = ReadText(Replaced(FixtureText(c.File), c.From, c.To));
+    const TImportInvoiceLine& line = *(*r.Invoice->Lines())[c.Line];
+    EXPECT_EQ(line.VatOutofScope_Case(), c.OutOfScope);
+    EXPECT_EQ(line.MarginSchemeIndicator(), c.Margin);
+    EXPECT_EQ(line.VatExemption_Case(), veNONE);
+  }
+}
