@@ -14,20 +14,14 @@
 #include "platform.rtl.folders.h"
 #include "platform.secret.protect.h"
 #include "qev.core.version.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
+using tly_test::ReadFileBytes;
+using tly_test::WriteFileBytes;
+
 namespace {
-
-std::string ReadBytes(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteBytes(const std::string& fileName, const std::string& bytes) {
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-  file << bytes;
-}
 
 // A path as the settings file writes it: "/" escaped.
 std::string Json(const std::string& text) {
@@ -144,7 +138,7 @@ TEST_F(AppConfigTest, ChangedSettingsAreWrittenAtExitInTheirLayout) {
   EXPECT_FALSE(fs::exists(SettingsFile()));
 
   Run([](TAppConfig& c) { c.SetCollapsedItems(true); });
-  const std::string text = ReadBytes(SettingsFile());
+  const std::string text = ReadFileBytes(SettingsFile());
   EXPECT_EQ(text, SettingsText(FAppData, FAppDir, "", "True"));
   EXPECT_EQ(text.find_first_of("\x80\xff"), std::string::npos) << "pure ASCII";
   EXPECT_FALSE(fs::exists(SettingsFile() + ".tmp"));
@@ -152,7 +146,7 @@ TEST_F(AppConfigTest, ChangedSettingsAreWrittenAtExitInTheirLayout) {
 
 TEST_F(AppConfigTest, PasswordIsStoredProtectedAndTheFileIsNotRewrittenWithoutChanges) {
   Run([](TAppConfig& c) { c.ServerConfig()->SetPassword("Titok123"); });
-  std::string text = ReadBytes(SettingsFile());
+  std::string text = ReadFileBytes(SettingsFile());
   EXPECT_EQ(text.find("Titok123"), std::string::npos);
   const std::string stored = CutPassword(text);
   EXPECT_TRUE(platform::secret::IsProtected(stored)) << stored;
@@ -160,26 +154,26 @@ TEST_F(AppConfigTest, PasswordIsStoredProtectedAndTheFileIsNotRewrittenWithoutCh
   EXPECT_EQ(text, SettingsText(FAppData, FAppDir, "<protected>", "False"));
 
   // Every protection has its own nonce, so a rewrite would show in the bytes.
-  const std::string written = ReadBytes(SettingsFile());
+  const std::string written = ReadFileBytes(SettingsFile());
   Run([](TAppConfig& c) {
     EXPECT_EQ(c.ServerConfig()->Password(), "Titok123");
     EXPECT_FALSE(c.GetChanged());
     c.ServerConfig()->SetPassword("Titok123");
     c.SetCollapsedItems(false);
   });
-  EXPECT_EQ(ReadBytes(SettingsFile()), written);
+  EXPECT_EQ(ReadFileBytes(SettingsFile()), written);
 }
 
 TEST_F(AppConfigTest, ClearPasswordOfAnOlderFileIsReadAndWrittenBackProtected) {
   fs::create_directories(FAppData);
   std::string old = SettingsText(FAppData, FAppDir, "regi jelszo", "True");
-  WriteBytes(SettingsFile(), old);
+  WriteFileBytes(SettingsFile(), old);
   Run([](TAppConfig& c) {
     EXPECT_EQ(c.ServerConfig()->Password(), "regi jelszo");
     EXPECT_TRUE(c.CollapsedItems());
     EXPECT_TRUE(c.GetChanged()) << "a password in clear is still to be protected";
   });
-  std::string text = ReadBytes(SettingsFile());
+  std::string text = ReadFileBytes(SettingsFile());
   EXPECT_EQ(text.find("regi jelszo"), std::string::npos);
   EXPECT_EQ(platform::secret::Unprotect(CutPassword(text)), "regi jelszo");
   EXPECT_EQ(text, SettingsText(FAppData, FAppDir, "<protected>", "True"));
@@ -192,13 +186,13 @@ TEST_F(AppConfigTest, ClearPasswordOfAnOlderFileIsReadAndWrittenBackProtected) {
 TEST_F(AppConfigTest, PasswordThatCannotBeProtectedIsNotWritten) {
   fs::create_directories(FAppData);
   const std::string old = SettingsText(FAppData, FAppDir, "regi jelszo", "False");
-  WriteBytes(SettingsFile(), old);
-  WriteBytes(FRoot + "/file", "not a folder");
+  WriteFileBytes(SettingsFile(), old);
+  WriteFileBytes(FRoot + "/file", "not a folder");
   platform::secret::SetKeyFolder(FRoot + "/file/key");
   InitializeAppConfig(FRoot);
   AppConfig->SetCollapsedItems(true);
   EXPECT_THROW(FinalizeAppConfig(), platform::secret::ESecretError);
-  EXPECT_EQ(ReadBytes(SettingsFile()), old) << "the file is left as it was, never written anew in clear";
+  EXPECT_EQ(ReadFileBytes(SettingsFile()), old) << "the file is left as it was, never written anew in clear";
 }
 
 TEST_F(AppConfigTest, PasswordOfAnotherMachineReadsAsEmpty) {
@@ -212,7 +206,7 @@ TEST_F(AppConfigTest, PasswordOfAnotherMachineReadsAsEmpty) {
 
 TEST_F(AppConfigTest, FileFillsOnlyWhatItNamesAndNeverTheRunTimeMembers) {
   fs::create_directories(FAppData);
-  WriteBytes(SettingsFile(),
+  WriteFileBytes(SettingsFile(),
              R"({"TAppConfig":{"@id":"1","OutputPath":"\/data\/out","ServerConfig":{"@id":"2",)"
              R"("HostName":"update.example","Port":"8443"},"CollapsedItems":"True",)"
              R"("FDebug":"True","Debug":"True","AppVersion":"9.9.9.9","AppDataDir":"\/x\/",)"

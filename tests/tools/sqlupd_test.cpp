@@ -11,6 +11,7 @@
 
 #include "platform.text.codepage.h"
 #include "qev.database.multiscript.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,11 +29,6 @@ struct TempDir {
     return (Path / AName).string();
   }
 };
-
-std::string ReadAll(const std::string& AFileName) {
-  std::ifstream in(AFileName, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 int RunProgram(std::vector<std::string> AArgs) {
   std::vector<char*> argv;
@@ -73,7 +69,7 @@ TEST(SqlUpdTool, FileIsByteIdenticalToAnIndependentlyBuiltOne) {
 
   ASSERT_EQ(0, RunProgram({TLY_SQLUPD_TOOL, "-o", ours, s10, s3, "2024.4.0.0=" + s4}));
   ASSERT_EQ(0, RunProgram({"python3", Oracle(), theirs, "2024.10.0.0=" + s10, "2024.3.0.0=" + s3, "2024.4.0.0=" + s4}));
-  std::string a = ReadAll(ours), b = ReadAll(theirs);
+  std::string a = tly_test::ReadFileBytes(ours), b = tly_test::ReadFileBytes(theirs);
   ASSERT_FALSE(b.empty());
   EXPECT_EQ(a.size(), b.size());
   EXPECT_TRUE(a == b);

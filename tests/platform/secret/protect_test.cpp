@@ -11,21 +11,15 @@
 #include <vector>
 
 #include "platform.secret.protect.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace platform::secret;
 
+using tly_test::ReadFileBytes;
+using tly_test::WriteFileBytes;
+
 namespace {
-
-std::string ReadBytes(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteBytes(const std::string& fileName, const std::string& bytes) {
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-  file << bytes;
-}
 
 // Opens a stored value with OpenSSL alone: Base64 of nonce (12), cipher text and tag (16), AES-256-GCM
 // with "enc1" as associated data.
@@ -85,7 +79,7 @@ TEST_F(SecretTest, ProtectedValuesCarryTheMarkAndComeBackWhole) {
 
 TEST_F(SecretTest, StoredFormOpensWithOpenSSLUnderTheKeyFile) {
   const std::string stored = Protect("Jelszó 2024");
-  const std::string key = ReadBytes(KeyFileName());
+  const std::string key = ReadFileBytes(KeyFileName());
   ASSERT_EQ(key.size(), 32u);
   std::string clear;
   ASSERT_TRUE(OracleOpen(key, stored, clear));
@@ -102,11 +96,11 @@ TEST_F(SecretTest, KeyIsMadeOnFirstProtectionOnlyWithOwnerOnlyMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, 32);
   // The key stays: a second protection under a forgotten cache reads the same file.
-  const std::string key = ReadBytes(KeyFileName());
+  const std::string key = ReadFileBytes(KeyFileName());
   const std::string stored = Protect("y");
   SetKeyFolder(Folder("machine"));
   EXPECT_EQ(Unprotect(stored), "y");
-  EXPECT_EQ(ReadBytes(KeyFileName()), key);
+  EXPECT_EQ(ReadFileBytes(KeyFileName()), key);
   EXPECT_EQ(std::distance(fs::directory_iterator(Folder("machine")), fs::directory_iterator()), 1)
       << "no temporary file is left beside the key";
 }
@@ -147,14 +141,14 @@ TEST_F(SecretTest, ValueOfAnotherMachineOrDamagedReadsAsEmpty) {
 
 TEST_F(SecretTest, DamagedKeyFileIsNeverReplaced) {
   fs::create_directories(Folder("machine"));
-  WriteBytes(KeyFileName(), "short");
+  WriteFileBytes(KeyFileName(), "short");
   EXPECT_THROW(Protect("x"), ESecretError);
   EXPECT_EQ(Unprotect("enc1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), "");
-  EXPECT_EQ(ReadBytes(KeyFileName()), "short");
+  EXPECT_EQ(ReadFileBytes(KeyFileName()), "short");
 }
 
 TEST_F(SecretTest, UnusableKeyFolderRaisesOnProtection) {
-  WriteBytes(Folder("file"), "not a folder");
+  WriteFileBytes(Folder("file"), "not a folder");
   SetKeyFolder(Folder("file") + "/sub");
   try {
     Protect("x");

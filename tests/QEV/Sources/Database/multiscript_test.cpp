@@ -1,4 +1,5 @@
 #include "qev.database.multiscript.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -30,11 +31,8 @@ protected:
     std::istringstream in(AScript);
     AFile.AddScript(in, AVersion);
   }
-  std::string Bytes() const {
-    std::ifstream in(File, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  void WriteBytes(const std::string& ABytes) const { std::ofstream(File, std::ios::binary) << ABytes; }
+  std::string Bytes() const { return tly_test::ReadFileBytes(File); }
+  void WriteBytes(const std::string& ABytes) const { tly_test::WriteFileBytes(File, ABytes); }
   std::vector<std::string> Versions(TqevDatabaseMultiScript& AFile) {
     std::vector<std::string> result;
     for (const TVersionHeader& h : AFile.VersionHeaders()) result.push_back(h.Version.ToText());
