@@ -146,6 +146,39 @@ inline void RegisterSerializationTestTypes() {
   });
 }
 
+// Every scalar form once but the text: a large negative number, a Boolean, an enumeration, a set, 0.1,
+// a currency amount, a date-time, the no-date value, a record, Base64 bytes and a member not written.
+inline void FillScalars(TScalars& s) {
+  s.FBig = -9007199254740993;
+  s.FFlag = true;
+  s.FKind = TColorKind::ckBlue;
+  s.FKinds = {TColorKind::ckBlue, TColorKind::ckRed};
+  s.FDouble = 0.1;
+  s.FAmount = platform::types::Currency::Parse("1234.5");
+  s.FStamp = platform::types::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+  s.FDay = platform::types::TDate(platform::types::NoDateValue);
+  s.FPoint = {4, -5};
+  s.FBytes = {0, 1, 2, 255};
+  s.FRaw = {9};
+}
+
+// The members read back from a document of FillScalars's object.
+inline void ExpectScalarsRead(const TScalars& s, const TScalars& back) {
+  EXPECT_EQ(s.FBig, back.FBig);
+  EXPECT_EQ(s.FFlag, back.FFlag);
+  EXPECT_EQ(s.FKind, back.FKind);
+  EXPECT_EQ(s.FKinds, back.FKinds);
+  EXPECT_EQ(s.FDouble, back.FDouble);
+  EXPECT_EQ(s.FAmount, back.FAmount);
+  EXPECT_EQ(s.FStamp.Value, back.FStamp.Value);
+  EXPECT_EQ(s.FDay.Value, back.FDay.Value);
+  EXPECT_EQ(s.FText, back.FText);
+  EXPECT_EQ(s.FPoint.X, back.FPoint.X);
+  EXPECT_EQ(s.FPoint.Y, back.FPoint.Y);
+  EXPECT_EQ(s.FBytes, back.FBytes);
+  EXPECT_TRUE(back.FRaw.empty());
+}
+
 class SerializationTest : public ::testing::Test {
 protected:
   void SetUp() override { RegisterSerializationTestTypes(); }

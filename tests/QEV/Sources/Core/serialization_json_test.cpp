@@ -56,18 +56,8 @@ TEST_F(SerializationJson, EmptyObjectAndArray) {
 
 TEST_F(SerializationJson, ScalarForms) {
   TScalars s;
-  s.FBig = -9007199254740993;
-  s.FFlag = true;
-  s.FKind = TColorKind::ckBlue;
-  s.FKinds = {TColorKind::ckBlue, TColorKind::ckRed};
-  s.FDouble = 0.1;
-  s.FAmount = Currency::Parse("1234.5");
-  s.FStamp = EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
-  s.FDay = TDate(NoDateValue);
+  FillScalars(s);
   s.FText = "\u00e9/\"";
-  s.FPoint = {4, -5};
-  s.FBytes = {0, 1, 2, 255};
-  s.FRaw = {9};
   const std::string json = JSonSerialize(&s, false, false);
   EXPECT_EQ(R"({"TScalars":{"@id":"1","FBig":"-9007199254740993","FFlag":"True","FKind":"ckBlue",)"
             R"("FKinds":"[ckRed,ckBlue]","FDouble":"0.1","FAmount":"1234.5","FStamp":"2024-03-05 14:07:09",)"
@@ -76,19 +66,7 @@ TEST_F(SerializationJson, ScalarForms) {
 
   TScalars back;
   JSonDeserialize(&back, json);
-  EXPECT_EQ(s.FBig, back.FBig);
-  EXPECT_TRUE(back.FFlag);
-  EXPECT_EQ(TColorKind::ckBlue, back.FKind);
-  EXPECT_EQ(s.FKinds, back.FKinds);
-  EXPECT_EQ(0.1, back.FDouble);
-  EXPECT_EQ(s.FAmount, back.FAmount);
-  EXPECT_EQ(s.FStamp.Value, back.FStamp.Value);
-  EXPECT_EQ(NoDateValue, back.FDay.Value);
-  EXPECT_EQ(s.FText, back.FText);
-  EXPECT_EQ(4, back.FPoint.X);
-  EXPECT_EQ(-5, back.FPoint.Y);
-  EXPECT_EQ(s.FBytes, back.FBytes);
-  EXPECT_TRUE(back.FRaw.empty());
+  ExpectScalarsRead(s, back);
 
   EXPECT_EQ(R"({"TScalars":{"@id":"1","FBig":"0","FFlag":"False","FKind":"ckRed","FKinds":"[]","FDouble":"1.5E-6",)"
             R"("FAmount":"0","FStamp":"2024-03-05","FDay":"1899-12-30","Text":"","FPoint":{"x":"0","Y":"0"},"FBytes":""}})",

@@ -140,19 +140,9 @@ TEST_F(SerializationXml, EmptyObjectArrayAndNil) {
 
 TEST_F(SerializationXml, ScalarFormsAndEscapes) {
   TScalars s;
-  s.FBig = -9007199254740993;
-  s.FFlag = true;
-  s.FKind = TColorKind::ckBlue;
-  s.FKinds = {TColorKind::ckBlue, TColorKind::ckRed};
-  s.FDouble = 0.1;
-  s.FAmount = Currency::Parse("1234.5");
-  s.FStamp = EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
-  s.FDay = TDate(NoDateValue);
+  FillScalars(s);
   // Markup characters, a carriage return, a character latin-2 has (ő) and two it lacks (€, U+1F600).
   s.FText = "\u00e9/\"<&>'\r\n\t \u0151\u20ac\U0001F600";
-  s.FPoint = {4, -5};
-  s.FBytes = {0, 1, 2, 255};
-  s.FRaw = {9};
   const std::string bytes = StreamBytes(&s, false);
   EXPECT_EQ(Declaration +
                 "<TScalars id=\"1\"><FBig>-9007199254740993</FBig><FFlag>True</FFlag><FKind>ckBlue</FKind>"
@@ -164,19 +154,7 @@ TEST_F(SerializationXml, ScalarFormsAndEscapes) {
 
   TScalars back;
   XMLDeserializeBytes(&back, bytes);
-  EXPECT_EQ(s.FBig, back.FBig);
-  EXPECT_TRUE(back.FFlag);
-  EXPECT_EQ(TColorKind::ckBlue, back.FKind);
-  EXPECT_EQ(s.FKinds, back.FKinds);
-  EXPECT_EQ(0.1, back.FDouble);
-  EXPECT_EQ(s.FAmount, back.FAmount);
-  EXPECT_EQ(s.FStamp.Value, back.FStamp.Value);
-  EXPECT_EQ(NoDateValue, back.FDay.Value);
-  EXPECT_EQ(s.FText, back.FText);
-  EXPECT_EQ(4, back.FPoint.X);
-  EXPECT_EQ(-5, back.FPoint.Y);
-  EXPECT_EQ(s.FBytes, back.FBytes);
-  EXPECT_TRUE(back.FRaw.empty());
+  ExpectScalarsRead(s, back);
 
   // The same through the text form and the formatted document.
   TScalars again;
