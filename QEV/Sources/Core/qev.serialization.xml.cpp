@@ -44,10 +44,16 @@ std::string EncodeDocumentText(std::string_view utf8, const std::string& encodin
   if (U_FAILURE(status)) throw EQEVSerializationException("Unknown XML encoding \"" + encoding + "\"");
   ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_ESCAPE,
                         encoding.empty() ? UCNV_ESCAPE_XML_HEX : UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &status);
-  const int32_t capacity = UCNV_GET_MAX_BYTES_FOR_STRING(static_cast<int32_t>(text.size()), 4) * 4 + 16;
-  std::string bytes(static_cast<size_t>(capacity), '\0');
+  // Measured first: a character reference is longer than any character.
   status = U_ZERO_ERROR;
-  const int32_t written = ucnv_fromUChars(converter.get(), bytes.data(), capacity, text.data(),
+  const int32_t needed =
+      ucnv_fromUChars(converter.get(), nullptr, 0, text.data(), static_cast<int32_t>(text.size()), &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+    throw EQEVSerializationException("Cannot write the XML document as \"" + encoding + "\"");
+  ucnv_resetFromUnicode(converter.get());
+  std::string bytes(static_cast<size_t>(needed), '\0');
+  status = U_ZERO_ERROR;
+  const int32_t written = ucnv_fromUChars(converter.get(), bytes.data(), needed, text.data(),
                                           static_cast<int32_t>(text.size()), &status);
   if (U_FAILURE(status)) throw EQEVSerializationException("Cannot write the XML document as \"" + encoding + "\"");
   bytes.resize(static_cast<size_t>(written));
