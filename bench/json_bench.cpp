@@ -1,4 +1,5 @@
-// Writing and reading a JSON document of 10,000 small objects, as the invoice dump holds them.
+// Writing and reading a JSON document of 10,000 small objects, as the invoice dump holds them, and
+// the same objects through the serializer's JSON and XML back ends.
 #include "qev.core.json.h"
 #include "qev.serialization.helper.h"
 
@@ -113,5 +114,42 @@ void BM_SerializerRead(benchmark::State& state) {
   state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SerializerRead)->Unit(benchmark::kMillisecond);
+
+// The XML back end over the same list; its root element needs a class with a plain name.
+class TBenchHolder : public platform::rtti::TObject {
+public:
+  ~TBenchHolder() override { delete FItems; }
+  platform::rtti::TObjectList<TBenchItem>* FItems = new platform::rtti::TObjectList<TBenchItem>;
+};
+
+TBenchHolder* BenchHolder() {
+  using namespace platform::rtti;
+  static std::once_flag once;
+  static TBenchHolder holder;
+  std::call_once(once, [] {
+    BenchList();
+    RegisterClass<TBenchHolder, TObject>("bench", "TBenchHolder").Field("FItems", &TBenchHolder::FItems, mvPrivate);
+    for (const TBenchItem* item : *BenchList()) holder.FItems->Add(new TBenchItem(*item));
+  });
+  return &holder;
+}
+
+void BM_XMLSerializerWrite(benchmark::State& state) {
+  auto* holder = BenchHolder();
+  for (auto _ : state) benchmark::DoNotOptimize(XMLSerialize(holder, state.range(0) != 0, false).size());
+  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_XMLSerializerWrite)->Arg(0)->Arg(1)->ArgName("formated")->Unit(benchmark::kMillisecond);
+
+void BM_XMLSerializerRead(benchmark::State& state) {
+  const std::string text = XMLSerialize(BenchHolder(), state.range(0) != 0, false);
+  for (auto _ : state) {
+    TBenchHolder holder;
+    XMLDeserialize(&holder, text);
+    if (holder.FItems->Count() != ObjectCount) state.SkipWithError("list did not read");
+  }
+  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_XMLSerializerRead)->Arg(0)->Arg(1)->ArgName("formated")->Unit(benchmark::kMillisecond);
 
 }  // namespace

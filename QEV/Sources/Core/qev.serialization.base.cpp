@@ -78,6 +78,7 @@ double DeserializedDateTime(std::string_view text) {
 // ---- the walker ----
 
 #include "platform.rtti.strconv.h"
+#include "qev.core.rtti.h"
 #include "platform.text.casing.h"
 #include "platform.text.unicode.h"
 #include "qev.core.zip.h"
@@ -101,6 +102,18 @@ bool IsNamed(const TRttiType* type, std::string_view name) {
 
 bool StartsWithNullable(const TRttiType* type) {
   return type->Name().size() >= 8 && platform::text::SameText(type->Name().substr(0, 8), "Nullable");
+}
+
+// A record named like a nullable but without its value and marker fields is not one.
+bool HasNullableLayout(const TRttiType* type) { return GetNullableLayout(type).MarkerField != nullptr; }
+
+// The text of a nullable's value in the user's locale, as the value converters read it back.
+std::string NullableText(const TValue& nullable) {
+  if (!HasNullableLayout(nullable.TypeInfo())) return nullable.ToString();
+  const TValue value = GetNullableValue(nullable);
+  if (value.IsEmpty()) return "(empty)";
+  std::string text;
+  return TryValueToStr(value, text) ? text : value.ToString();
 }
 
 std::string Base64Text(const std::string& text) {
@@ -315,7 +328,7 @@ void TqevSerializer::WriteMember(const std::string& AName, const TRttiType* ATyp
     case tkRecord:
     case tkMRecord:
       if (StartsWithNullable(AType)) {
-        WriteText(AName, AValue.IsEmpty() ? "(empty)" : AValue.ToString(), ABase64);
+        WriteText(AName, NullableText(AValue), ABase64);
         return;
       }
       WriteRecord(AName, AType, AValue);
@@ -535,7 +548,8 @@ bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName
       return true;
     }
     default:
-      if (text == "(empty)") AValue = TValue::Zero(AType);
+      // A nullable: "(empty)" clears it, any other text is converted to its value type.
+      if (HasNullableLayout(AType)) SetNullableFromText(AValue, text);
       return true;
   }
 }
@@ -560,6 +574,14 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
   }
   if (!EnterNode(AName)) return true;
   TRestore<bool> inArray(FInArray);
+  TObject* created = nullptr;
+  // A made object that cannot be read is freed: nothing else refers to it yet, or the read ends.
+  auto discard = [&] {
+    if (!created) return;
+    FCreatedObjects.erase(created);
+    delete created;
+    AValue = TValue::FromObject(nullptr, AType);
+  };
   try {
     TObject* object = current;
     if (!object) {
@@ -582,24 +604,38 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
         LeaveNode();
         return true;
       }
+      created = object;
       FCreatedObjects.insert(object);
       AValue = TValue::FromObject(object, AType);
     }
     FInArray = false;
     std::string idText;
-    if (!ReadAttribute("id", idText))
-      throw EQEVSerializationException(platform::text::Format(SAttributeNotFoundInDeserialization, {"id", AName}));
-    const int64_t id = ParseID(idText);
-    if (FReadClasses.count(id)) throw EQEVSerializationException("Duplicate id " + idText);
-    FReadClasses[id] = object;
-    const TRttiType* type = object->ClassType();
-    for (const TMember& m : SelectMembers(type, FSerializationType)) {
-      if (m.Field && IsNamed(m.Type, "TListHelper")) {
-        ReadList(object, m.Name);
-        continue;
+    try {
+      if (!ReadAttribute("id", idText))
+        throw EQEVSerializationException(platform::text::Format(SAttributeNotFoundInDeserialization, {"id", AName}));
+      const int64_t id = ParseID(idText);
+      if (FReadClasses.count(id)) throw EQEVSerializationException("Duplicate id " + idText);
+      FReadClasses[id] = object;
+    } catch (...) {
+      discard();
+      throw;
+    }
+    // From here on back-references may point to the object: an error ends the reading of its
+    // members and the object stays.
+    try {
+      const TRttiType* type = object->ClassType();
+      for (const TMember& m : SelectMembers(type, FSerializationType)) {
+        if (m.Field && IsNamed(m.Type, "TListHelper")) {
+          ReadList(object, m.Name);
+          continue;
+        }
+        TValue value = m.Get(object);
+        if (ReadMember(m.Type, m.Name, m.Base64, value)) m.Set(object, value);
       }
-      TValue value = m.Get(object);
-      if (ReadMember(m.Type, m.Name, m.Base64, value)) m.Set(object, value);
+    } catch (const EQEVSerializationSupportedException&) {
+      discard();
+      throw;
+    } catch (const std::exception&) {
     }
   } catch (...) {
     LeaveNode();
@@ -629,7 +665,17 @@ bool TqevSerializer::ReadList(TObject* AList, const std::string& AName) {
       const auto* element = FindAttribute<ElementAttribute>(list->GetAttributes());
       TValue items = list->GetValue(AList);
       const bool owning = ObjectListOwnsItems(AList);
-      if (ReadArray(list->PropertyType(), element ? element->ElementName() : list->Name(), false, items)) {
+      bool read = false;
+      try {
+        read = ReadArray(list->PropertyType(), element ? element->ElementName() : list->Name(), false, items);
+      } catch (const EQEVSerializationSupportedException&) {
+        // The read ends: the items made for an owning list go with it.
+        for (size_t i = 0; owning && i < items.GetArrayLength(); ++i)
+          if (TObject* object = items.GetArrayElement(i).AsObject(); object && FCreatedObjects.erase(object))
+            delete object;
+        throw;
+      }
+      if (read) {
         for (size_t i = 0; i < items.GetArrayLength(); ++i) {
           const TValue item = items.GetArrayElement(i);
           if (owning) {
@@ -709,7 +755,19 @@ bool TqevSerializer::ReadRecord(const TRttiType* AType, const std::string& AName
 std::string TqevSerializer::Serialize(TObject* AObject) {
   std::stringstream stream;
   SerializeToStream(AObject, stream);
-  return stream.str();
+  return DocumentBytesToText(stream.str());
+}
+
+std::string TqevSerializer::ReadDocumentBytes(std::istream& AStream, size_t ALimit) {
+  AStream.clear();
+  AStream.seekg(0);
+  std::string bytes;
+  char buffer[65536];
+  while (AStream && bytes.size() <= ALimit) {
+    AStream.read(buffer, sizeof buffer);
+    bytes.append(buffer, static_cast<size_t>(AStream.gcount()));
+  }
+  return bytes;
 }
 
 void TqevSerializer::SerializeToFile(TObject* AObject, const std::string& AFileName) {
@@ -719,7 +777,7 @@ void TqevSerializer::SerializeToFile(TObject* AObject, const std::string& AFileN
 }
 
 void TqevSerializer::Deserialize(TObject*& AObject, std::string_view ADataString) {
-  std::stringstream stream{std::string(ADataString)};
+  std::stringstream stream{TextToDocumentBytes(ADataString)};
   DeserializeFromStream(AObject, stream);
 }
 

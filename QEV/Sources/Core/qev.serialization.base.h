@@ -105,6 +105,14 @@ protected:
   // Writes the root object under its class name; the back ends call it from SerializeToStream.
   void WriteRoot(platform::rtti::TObject* AObject);
 
+  // Serialize answers the document's bytes as text, Deserialize hands a text's bytes to LoadDocument;
+  // both unchanged unless a back end's documents are in another encoding than the program's text.
+  virtual std::string DocumentBytesToText(std::string ABytes) const { return ABytes; }
+  virtual std::string TextToDocumentBytes(std::string_view AText) const { return std::string(AText); }
+  // The stream's bytes from position 0, at most ALimit + 1 of them, so that an oversized document
+  // is refused without being held whole.
+  static std::string ReadDocumentBytes(std::istream& AStream, size_t ALimit);
+
 private:
   struct TMember;
   std::vector<TMember> SelectMembers(const platform::rtti::TRttiType* AType, TqevSerializationType AMode) const;

@@ -1,6 +1,7 @@
 #include "qev.serialization.helper.h"
 
 #include "qev.serialization.json.h"
+#include "qev.serialization.xml.h"
 
 namespace {
 
@@ -10,39 +11,109 @@ void SetUpWriter(TqevJSONSerializer& s, bool AFormated, bool ASerializeEmptyClas
   s.SetSerializeEmptyClass(ASerializeEmptyClass);
 }
 
-}  // namespace
+// The XML writers keep the serializer's own member mode.
+void SetUpWriter(TqevXMLSerializer& s, bool AFormated, bool ASerializeEmptyClass) {
+  s.SetFormated(AFormated);
+  s.SetSerializeEmptyClass(ASerializeEmptyClass);
+}
 
-std::string JSonSerialize(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass) {
-  TqevJSONSerializer s;
+template <typename TBackEnd>
+std::string SerializeWith(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass) {
+  TBackEnd s;
   SetUpWriter(s, AFormated, ASerializeEmptyClass);
   return s.Serialize(AObject);
 }
 
-void JSonSerializeToFile(platform::rtti::TObject* AObject, bool AFormated, const std::string& AFileName,
+template <typename TBackEnd>
+void SerializeToFileWith(platform::rtti::TObject* AObject, bool AFormated, const std::string& AFileName,
                          bool ASerializeEmptyClass) {
-  TqevJSONSerializer s;
+  TBackEnd s;
   SetUpWriter(s, AFormated, ASerializeEmptyClass);
   s.SerializeToFile(AObject, AFileName);
 }
 
-void JSonSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std::iostream& AStream,
+template <typename TBackEnd>
+void SerializeToStreamWith(platform::rtti::TObject* AObject, bool AFormated, std::iostream& AStream,
                            bool ASerializeEmptyClass) {
-  TqevJSONSerializer s;
+  TBackEnd s;
   SetUpWriter(s, AFormated, ASerializeEmptyClass);
   s.SerializeToStream(AObject, AStream);
 }
 
+// The object is filled in place. Without one, the object the reader makes has no taker and goes.
+template <typename TBackEnd, typename TRead>
+void FillObject(platform::rtti::TObject* AObject, TRead ARead) {
+  TBackEnd s;
+  platform::rtti::TObject* object = AObject;
+  ARead(s, object);
+  if (object != AObject) delete object;
+}
+
+template <typename TBackEnd>
+void DeserializeWith(platform::rtti::TObject* AObject, std::string_view ADataString) {
+  FillObject<TBackEnd>(AObject, [&](TBackEnd& s, platform::rtti::TObject*& o) { s.Deserialize(o, ADataString); });
+}
+
+template <typename TBackEnd>
+void DeserializeFromFileWith(platform::rtti::TObject* AObject, const std::string& AFileName) {
+  FillObject<TBackEnd>(AObject, [&](TBackEnd& s, platform::rtti::TObject*& o) { s.DeserializeFromFile(o, AFileName); });
+}
+
+template <typename TBackEnd>
+void DeserializeFromStreamWith(platform::rtti::TObject* AObject, std::istream& AStream) {
+  FillObject<TBackEnd>(AObject, [&](TBackEnd& s, platform::rtti::TObject*& o) { s.DeserializeFromStream(o, AStream); });
+}
+
+}  // namespace
+
+std::string JSonSerialize(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass) {
+  return SerializeWith<TqevJSONSerializer>(AObject, AFormated, ASerializeEmptyClass);
+}
+
+void JSonSerializeToFile(platform::rtti::TObject* AObject, bool AFormated, const std::string& AFileName,
+                         bool ASerializeEmptyClass) {
+  SerializeToFileWith<TqevJSONSerializer>(AObject, AFormated, AFileName, ASerializeEmptyClass);
+}
+
+void JSonSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std::iostream& AStream,
+                           bool ASerializeEmptyClass) {
+  SerializeToStreamWith<TqevJSONSerializer>(AObject, AFormated, AStream, ASerializeEmptyClass);
+}
+
 void JSonDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString) {
-  TqevJSONSerializer s;
-  s.Deserialize(AObject, ADataString);
+  DeserializeWith<TqevJSONSerializer>(AObject, ADataString);
 }
 
 void JSonDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName) {
-  TqevJSONSerializer s;
-  s.DeserializeFromFile(AObject, AFileName);
+  DeserializeFromFileWith<TqevJSONSerializer>(AObject, AFileName);
 }
 
 void JSonDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream) {
-  TqevJSONSerializer s;
-  s.DeserializeFromStream(AObject, AStream);
+  DeserializeFromStreamWith<TqevJSONSerializer>(AObject, AStream);
+}
+
+std::string XMLSerialize(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass) {
+  return SerializeWith<TqevXMLSerializer>(AObject, AFormated, ASerializeEmptyClass);
+}
+
+void XMLSerializeToFile(platform::rtti::TObject* AObject, bool AFormated, const std::string& AFileName,
+                        bool ASerializeEmptyClass) {
+  SerializeToFileWith<TqevXMLSerializer>(AObject, AFormated, AFileName, ASerializeEmptyClass);
+}
+
+void XMLSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std::iostream& AStream,
+                          bool ASerializeEmptyClass) {
+  SerializeToStreamWith<TqevXMLSerializer>(AObject, AFormated, AStream, ASerializeEmptyClass);
+}
+
+void XMLDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString) {
+  DeserializeWith<TqevXMLSerializer>(AObject, ADataString);
+}
+
+void XMLDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName) {
+  DeserializeFromFileWith<TqevXMLSerializer>(AObject, AFileName);
+}
+
+void XMLDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream) {
+  DeserializeFromStreamWith<TqevXMLSerializer>(AObject, AStream);
 }

@@ -19,3 +19,12 @@ void JSonSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std
 void JSonDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString);
 void JSonDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName);
 void JSonDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream);
+
+std::string XMLSerialize(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass);
+void XMLSerializeToFile(platform::rtti::TObject* AObject, bool AFormated, const std::string& AFileName,
+                        bool ASerializeEmptyClass);
+void XMLSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std::iostream& AStream,
+                          bool ASerializeEmptyClass);
+void XMLDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString);
+void XMLDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName);
+void XMLDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream);

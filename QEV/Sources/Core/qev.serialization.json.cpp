@@ -97,15 +97,7 @@ void TqevJSONSerializer::EndRead() {
 }
 
 void TqevJSONSerializer::LoadDocument(std::istream& AStream) {
-  AStream.clear();
-  AStream.seekg(0);
-  // Read at most one byte past the limit, so an oversized file is refused without being held whole.
-  std::string bytes;
-  char buffer[65536];
-  while (AStream && bytes.size() <= JSONMaxDocumentSize) {
-    AStream.read(buffer, sizeof buffer);
-    bytes.append(buffer, static_cast<size_t>(AStream.gcount()));
-  }
+  const std::string bytes = ReadDocumentBytes(AStream, JSONMaxDocumentSize);
   Fjson_DOC = std::make_unique<TqevJsonDocument>();
   FCurrentNode = &Fjson_DOC->Root();
   try {

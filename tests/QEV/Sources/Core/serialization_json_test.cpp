@@ -1,12 +1,10 @@
 #include "qev.serialization.helper.h"
 #include "qev.serialization.json.h"
 
-#include "platform.rtti.lists.h"
-#include "platform.types.datetime.h"
+#include "serialization_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <sstream>
 
 using namespace platform::rtti;
@@ -19,103 +17,9 @@ using platform::types::TDateTime;
 
 namespace {
 
-enum class TColorKind { ckRed, ckGreen, ckBlue };
+using namespace serialization_test;
 
-struct TPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-};
-
-class TSample : public TObject {
-public:
-  std::string FName;
-  int32_t FCount = 0;
-  TDate FDate;
-  TSample* FOwner = nullptr;
-  std::vector<std::string> FTags;
-};
-
-class TScalars : public TObject {
-public:
-  int64_t FBig = 0;
-  bool FFlag = false;
-  TColorKind FKind = TColorKind::ckRed;
-  TSet<TColorKind> FKinds;
-  double FDouble = 0;
-  Currency FAmount;
-  TDateTime FStamp;
-  TDate FDay;
-  std::string FText;
-  TPoint FPoint;
-  std::vector<uint8_t> FBytes;
-  std::vector<uint8_t> FRaw;
-};
-
-class TNode : public TObject {
-public:
-  TNode() = default;
-  ~TNode() override { delete FChild; }
-  std::string FName;
-  TNode* FChild = nullptr;  // owned
-  TNode* FLink = nullptr;   // not owned
-};
-
-class TOther : public TObject {};
-
-class TVariantHolder : public TObject {
-public:
-  Variant FPayload;
-};
-
-void RegisterTestTypes() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterSystemTypes();
-    RegisterArray<std::vector<std::string>>("System", "TArray<System.string>");
-    RegisterArray<std::vector<uint8_t>>("System", "TArray<System.Byte>");
-    RegisterEnum<TColorKind>("test", "TColorKind", {"ckRed", "ckGreen", "ckBlue"});
-    RegisterSet<TColorKind>("test", "TColorKinds");
-    RegisterRecord<TPoint>("test", "TPoint")
-        .Field("X", &TPoint::X, mvPublic, {Attr<ElementAttribute>("x")})
-        .Field("Y", &TPoint::Y, mvPublic);
-    RegisterClass<TSample, TObject>("test", "TSample")
-        .Constructor()
-        .Field("FName", &TSample::FName, mvPrivate)
-        .Field("FCount", &TSample::FCount, mvPrivate)
-        .Field("FDate", &TSample::FDate, mvPrivate)
-        .Field("FOwner", &TSample::FOwner, mvPrivate)
-        .Field("FTags", &TSample::FTags, mvPrivate);
-    RegisterClass<TScalars, TObject>("test", "TScalars")
-        .Constructor()
-        .Field("FBig", &TScalars::FBig, mvPrivate)
-        .Field("FFlag", &TScalars::FFlag, mvPrivate)
-        .Field("FKind", &TScalars::FKind, mvPrivate)
-        .Field("FKinds", &TScalars::FKinds, mvPrivate)
-        .Field("FDouble", &TScalars::FDouble, mvPrivate)
-        .Field("FAmount", &TScalars::FAmount, mvPrivate)
-        .Field("FStamp", &TScalars::FStamp, mvPrivate)
-        .Field("FDay", &TScalars::FDay, mvPrivate)
-        .Field("FText", &TScalars::FText, mvPrivate, {Attr<ElementAttribute>("Text")})
-        .Field("FPoint", &TScalars::FPoint, mvPrivate)
-        .Field("FBytes", &TScalars::FBytes, mvPrivate, {Attr<Base64Encoding>()})
-        .Field("FRaw", &TScalars::FRaw, mvPrivate, {Attr<NonSerialized>()});
-    RegisterClass<TNode, TObject>("test", "TNode")
-        .Constructor()
-        .Field("FName", &TNode::FName, mvPrivate)
-        .Field("FChild", &TNode::FChild, mvPrivate)
-        .Field("FLink", &TNode::FLink, mvPrivate);
-    RegisterClass<TOther, TObject>("test", "TOther").Constructor();
-    RegisterClass<TVariantHolder, TObject>("test", "TVariantHolder")
-        .Constructor()
-        .Field("FPayload", &TVariantHolder::FPayload, mvPrivate);
-    RegisterObjectList<TNode>();
-  });
-}
-
-class SerializationJson : public ::testing::Test {
-protected:
-  void SetUp() override { RegisterTestTypes(); }
-};
+class SerializationJson : public SerializationTest {};
 
 const char* const SampleCompact =
     R"({"TSample":{"@id":"1","FName":"Kov\u00E1cs \/ Fiala","FCount":"3","FDate":"2024-03-05","FOwner":"1","FTags":["a","b"]}})";
@@ -152,18 +56,8 @@ TEST_F(SerializationJson, EmptyObjectAndArray) {
 
 TEST_F(SerializationJson, ScalarForms) {
   TScalars s;
-  s.FBig = -9007199254740993;
-  s.FFlag = true;
-  s.FKind = TColorKind::ckBlue;
-  s.FKinds = {TColorKind::ckBlue, TColorKind::ckRed};
-  s.FDouble = 0.1;
-  s.FAmount = Currency::Parse("1234.5");
-  s.FStamp = EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
-  s.FDay = TDate(NoDateValue);
+  FillScalars(s);
   s.FText = "\u00e9/\"";
-  s.FPoint = {4, -5};
-  s.FBytes = {0, 1, 2, 255};
-  s.FRaw = {9};
   const std::string json = JSonSerialize(&s, false, false);
   EXPECT_EQ(R"({"TScalars":{"@id":"1","FBig":"-9007199254740993","FFlag":"True","FKind":"ckBlue",)"
             R"("FKinds":"[ckRed,ckBlue]","FDouble":"0.1","FAmount":"1234.5","FStamp":"2024-03-05 14:07:09",)"
@@ -172,19 +66,7 @@ TEST_F(SerializationJson, ScalarForms) {
 
   TScalars back;
   JSonDeserialize(&back, json);
-  EXPECT_EQ(s.FBig, back.FBig);
-  EXPECT_TRUE(back.FFlag);
-  EXPECT_EQ(TColorKind::ckBlue, back.FKind);
-  EXPECT_EQ(s.FKinds, back.FKinds);
-  EXPECT_EQ(0.1, back.FDouble);
-  EXPECT_EQ(s.FAmount, back.FAmount);
-  EXPECT_EQ(s.FStamp.Value, back.FStamp.Value);
-  EXPECT_EQ(NoDateValue, back.FDay.Value);
-  EXPECT_EQ(s.FText, back.FText);
-  EXPECT_EQ(4, back.FPoint.X);
-  EXPECT_EQ(-5, back.FPoint.Y);
-  EXPECT_EQ(s.FBytes, back.FBytes);
-  EXPECT_TRUE(back.FRaw.empty());
+  ExpectScalarsRead(s, back);
 
   EXPECT_EQ(R"({"TScalars":{"@id":"1","FBig":"0","FFlag":"False","FKind":"ckRed","FKinds":"[]","FDouble":"1.5E-6",)"
             R"("FAmount":"0","FStamp":"2024-03-05","FDay":"1899-12-30","Text":"","FPoint":{"x":"0","Y":"0"},"FBytes":""}})",
@@ -251,6 +133,24 @@ TEST_F(SerializationJson, VariantIsNotSupported) {
   }
   EXPECT_THROW(JSonDeserialize(&v, R"({"TVariantHolder":{"@id":"1","FPayload":"1"}})"),
                EQEVSerializationSupportedException);
+
+  // The items made before the error go with the read.
+  TObjectList<TVariantHolder> list;
+  EXPECT_THROW(JSonDeserialize(&list, R"({"TObjectList<test.TVariantHolder>":{"@id":"1","FListHelper":{"List":[)"
+                                      R"({"@id":"2"},{"@id":"3"}]}}})"),
+               EQEVSerializationSupportedException);
+  EXPECT_EQ(0, list.Count());
+}
+
+TEST_F(SerializationJson, NothingMadeIsLost) {
+  // Items without an id, or with one already given, are not read and not kept.
+  TObjectList<TNode> list;
+  JSonDeserialize(&list, R"({"TObjectList<test.TNode>":{"@id":"1","FListHelper":{"List":[)"
+                         R"({"FName":"no id"},{"@id":"2","FName":"a"},{"@id":"2","FName":"again"},{"@id":"x"}]}}})");
+  ASSERT_EQ(1, list.Count());
+  EXPECT_EQ("a", list[0]->FName);
+  // The routines fill the object they are given; without one there is nothing to fill.
+  EXPECT_NO_THROW(JSonDeserialize(nullptr, R"({"TObject":{"@id":"1"}})"));
 }
 
 TEST_F(SerializationJson, SharedReferencesIdsAndRoundTrip) {
