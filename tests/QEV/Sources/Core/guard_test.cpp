@@ -1,23 +1,11 @@
 #include "qev.core.guard.h"
+#include "test_exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace {
-
-// The message of the exception that `call` raises, or "" when it raises nothing.
-template <typename Exc, typename F>
-std::string MessageOf(F call) {
-  try {
-    call();
-  } catch (const Exc& e) {
-    return e.Message();
-  }
-  return "";
-}
-
-}  // namespace
+using tly_test::MessageOf;
 
 TEST(Guard, CheckRangeTable) {
   const std::vector<uint8_t> five(5), empty;

@@ -4,6 +4,7 @@
 #include "platform.types.datetime.h"
 
 #include "database_fixture.h"
+#include "test_exceptions.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,15 +15,7 @@ using platform::sqlite::TDataSetState;
 
 namespace {
 
-template <typename Exc, typename F>
-std::string MessageOf(F call) {
-  try {
-    call();
-  } catch (const Exc& e) {
-    return e.Message();
-  }
-  return "";
-}
+using tly_test::MessageOf;
 
 // The data module in small: the connection con_MAIN on a new file and the controller fc_MAIN.
 class FireDACController : public DatabaseFileTest {

@@ -6,19 +6,11 @@
 #include <vector>
 
 #include "qev.encryption.h"
+#include "test_exceptions.h"
 
 namespace testing_helpers {
 
-// The message of the exception of type Exc that `call` raises, or "" when it raises nothing.
-template <typename Exc, typename F>
-std::string MessageOf(F call) {
-  try {
-    call();
-  } catch (const Exc& e) {
-    return e.Message();
-  }
-  return "";
-}
+using tly_test::MessageOf;
 
 inline std::vector<uint8_t> Pattern(size_t size, unsigned seed = 1) {
   std::vector<uint8_t> data(size);
