@@ -13,6 +13,11 @@ namespace {
 
 constexpr int ObjectCount = 10000;
 
+// The rate of objects written or read, beside the time of one pass over all of them.
+void ReportObjects(benchmark::State& state) {
+  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 std::unique_ptr<TqevJsonDocument> BuildDocument(bool formated) {
   auto doc = std::make_unique<TqevJsonDocument>();
   doc->SetFormated(formated);
@@ -40,7 +45,7 @@ void BM_JsonWrite(benchmark::State& state) {
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
-  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+  ReportObjects(state);
   state.SetBytesProcessed(int64_t(bytes) * state.iterations());
 }
 BENCHMARK(BM_JsonWrite)->Arg(0)->Arg(1)->ArgName("formated")->Unit(benchmark::kMillisecond);
@@ -53,14 +58,14 @@ void BM_JsonRead(benchmark::State& state) {
     if (doc.Parse(bytes, 0) < 0) state.SkipWithError("document did not parse");
     benchmark::DoNotOptimize(doc.Count());
   }
-  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+  ReportObjects(state);
   state.SetBytesProcessed(int64_t(bytes.size()) * state.iterations());
 }
 BENCHMARK(BM_JsonRead)->Arg(0)->Arg(1)->ArgName("formated")->Unit(benchmark::kMillisecond);
 
 void BM_JsonBuild(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BuildDocument(false)->Count());
-  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+  ReportObjects(state);
 }
 BENCHMARK(BM_JsonBuild)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +105,7 @@ platform::rtti::TObjectList<TBenchItem>* BenchList() {
 void BM_SerializerWrite(benchmark::State& state) {
   auto* list = BenchList();
   for (auto _ : state) benchmark::DoNotOptimize(JSonSerialize(list, false, false).size());
-  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+  ReportObjects(state);
 }
 BENCHMARK(BM_SerializerWrite)->Unit(benchmark::kMillisecond);
 
@@ -111,7 +116,7 @@ void BM_SerializerRead(benchmark::State& state) {
     JSonDeserialize(&list, text);
     if (list.Count() != ObjectCount) state.SkipWithError("list did not read");
   }
-  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+  ReportObjects(state);
 }
 BENCHMARK(BM_SerializerRead)->Unit(benchmark::kMillisecond);
 
@@ -137,7 +142,7 @@ TBenchHolder* BenchHolder() {
 void BM_XMLSerializerWrite(benchmark::State& state) {
   auto* holder = BenchHolder();
   for (auto _ : state) benchmark::DoNotOptimize(XMLSerialize(holder, state.range(0) != 0, false).size());
-  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+  ReportObjects(state);
 }
 BENCHMARK(BM_XMLSerializerWrite)->Arg(0)->Arg(1)->ArgName("formated")->Unit(benchmark::kMillisecond);
 
@@ -148,7 +153,7 @@ void BM_XMLSerializerRead(benchmark::State& state) {
     XMLDeserialize(&holder, text);
     if (holder.FItems->Count() != ObjectCount) state.SkipWithError("list did not read");
   }
-  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+  ReportObjects(state);
 }
 BENCHMARK(BM_XMLSerializerRead)->Arg(0)->Arg(1)->ArgName("formated")->Unit(benchmark::kMillisecond);
 

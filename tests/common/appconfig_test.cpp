@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <string>
 
@@ -74,8 +71,6 @@ class AppConfigTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { RegisterAppConfigTypes(); }
   void SetUp() override {
-    char pattern[] = "/tmp/tly_appcfg_XXXXXX";
-    FRoot = mkdtemp(pattern);
     FAppData = FRoot + "/TLY/";
     FAppDir = platform::rtl::ProgramFolder() + "/";
     platform::secret::SetKeyFolder(FRoot + "/TLY");
@@ -87,7 +82,6 @@ protected:
       } catch (const std::exception&) {
       }
     }
-    fs::remove_all(FRoot);
   }
   std::string SettingsFile() const { return FAppData + "tly.appcfg"; }
   // One run of the program: start-up, the run's work, finalisation.
@@ -97,7 +91,9 @@ protected:
     FinalizeAppConfig();
   }
 
-  std::string FRoot, FAppData, FAppDir;
+  tly_test::TTempFolder FTemp{"tly_appcfg"};
+  const std::string FRoot = FTemp.Path().string();
+  std::string FAppData, FAppDir;
 };
 
 TEST_F(AppConfigTest, FirstStartHoldsTheDefaultsAndWritesNoFile) {
