@@ -409,9 +409,7 @@ std::unique_ptr<TqevDataSet> TqevFireDACController::OpenQuery(const std::string&
 
 void TqevFireDACController::PostDatabaseEvent(const std::string& AEventName, TqevTransaction* ATransaction) {
   if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver("SendEvent", GetDatabaseKind());
-  std::string quoted = "'";
-  for (char c : AEventName) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  quoted += "'";
+  const std::string quoted = VarToSQLString(Variant(AEventName), TFieldType::ftString);
   ExecSQL(ReplaceAll("execute block as begin post_event %EVENTNAME%; end", "%EVENTNAME%", quoted), {}, {},
           ATransaction);
 }
