@@ -17,18 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path Path;
-  TempDir() {
-    char name[] = "/tmp/tly_sqlupd_XXXXXX";
-    Path = ::mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(Path); }
-  std::string Write(const std::string& AName, const std::string& AText) const {
-    std::ofstream(Path / AName, std::ios::binary) << AText;
-    return (Path / AName).string();
-  }
-};
+// Writes a script file into the folder and gives its name.
+std::string WriteScript(const tly_test::TTempFolder& ADir, const std::string& AName, const std::string& AText) {
+  tly_test::WriteFileBytes(ADir.File(AName), AText);
+  return ADir.File(AName);
+}
 
 int RunProgram(std::vector<std::string> AArgs) {
   std::vector<char*> argv;
@@ -61,11 +54,11 @@ const char* const Script10 = "-- later\r\nUPDATE TLY SET DBVERSION = '2024.10.0.
 // The tool's file equals, byte for byte, one written from the layout by Python's struct and zlib,
 // with the scripts given out of order and a two-digit part that sorts above a one-digit one.
 TEST(SqlUpdTool, FileIsByteIdenticalToAnIndependentlyBuiltOne) {
-  TempDir dir;
-  std::string s10 = dir.Write("2024.10.0.0.sql", Script10);
-  std::string s3 = dir.Write("2024.3.0.0.sql", Script3);
-  std::string s4 = dir.Write("four.sql", Script4);
-  std::string ours = (dir.Path / "ours.dat").string(), theirs = (dir.Path / "theirs.dat").string();
+  tly_test::TTempFolder dir{"tly_sqlupd"};
+  std::string s10 = WriteScript(dir, "2024.10.0.0.sql", Script10);
+  std::string s3 = WriteScript(dir, "2024.3.0.0.sql", Script3);
+  std::string s4 = WriteScript(dir, "four.sql", Script4);
+  std::string ours = dir.File("ours.dat"), theirs = dir.File("theirs.dat");
 
   ASSERT_EQ(0, RunProgram({TLY_SQLUPD_TOOL, "-o", ours, s10, s3, "2024.4.0.0=" + s4}));
   ASSERT_EQ(0, RunProgram({"python3", Oracle(), theirs, "2024.10.0.0=" + s10, "2024.3.0.0=" + s3, "2024.4.0.0=" + s4}));
@@ -78,9 +71,9 @@ TEST(SqlUpdTool, FileIsByteIdenticalToAnIndependentlyBuiltOne) {
 
 // A file written by the independent writer reads back through our reader: versions and texts.
 TEST(SqlUpdTool, IndependentFileReadsBack) {
-  TempDir dir;
-  std::string s3 = dir.Write("a.sql", Script3), s4 = dir.Write("b.sql", Script4);
-  std::string theirs = (dir.Path / "theirs.dat").string();
+  tly_test::TTempFolder dir{"tly_sqlupd"};
+  std::string s3 = WriteScript(dir, "a.sql", Script3), s4 = WriteScript(dir, "b.sql", Script4);
+  std::string theirs = dir.File("theirs.dat");
   ASSERT_EQ(0, RunProgram({"python3", Oracle(), theirs, "2024.4.0.0=" + s4, "2024.3.0.0=" + s3}));
 
   TqevDatabaseMultiScript file;
@@ -114,9 +107,9 @@ TEST(SqlUpdTool, LintFindsTheFaultsThatBreakAnUpdate) {
 
 // A script that fails the lint stops the build: the tool says which file and writes nothing.
 TEST(SqlUpdTool, FailedLintWritesNothing) {
-  TempDir dir;
-  std::string bad = dir.Write("2024.5.0.0.sql", "SET TERM ^ ;\nSELECT 1^");
-  std::string out = (dir.Path / "out.dat").string();
+  tly_test::TTempFolder dir{"tly_sqlupd"};
+  std::string bad = WriteScript(dir, "2024.5.0.0.sql", "SET TERM ^ ;\nSELECT 1^");
+  std::string out = dir.File("out.dat");
   std::vector<std::string> faults = BuildSqlUpdFile(out, {{"2024.5.0.0", bad}});
   ASSERT_EQ(1u, faults.size());
   EXPECT_NE(std::string::npos, faults[0].find("2024.5.0.0.sql"));

@@ -232,7 +232,6 @@ bool TqevFireDACController::CheckSQL(const std::string& ASQL, std::string& AErro
 }
 
 std::int64_t TqevFireDACController::InternalGetGeneratorValue(const std::string& AName, int AStep) {
-  if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver("InternalGetGeneratorValue", GetDatabaseKind());
   const TValue value = ServerValue("InternalGetGeneratorValue",
                                    "execute block returns (OUT_GENERATORVALUE bigint) as begin OUT_GENERATORVALUE = gen_id(" +
                                        AName + "," + std::to_string(AStep) + "); suspend; end",
@@ -248,7 +247,8 @@ std::int64_t TqevFireDACController::GetNextGeneratorValue(const std::string& ANa
   return InternalGetGeneratorValue(AName, 1);
 }
 
-TValue TqevFireDACController::ServerValue(const char*, const std::string& ASQL, const char* AColumn) {
+TValue TqevFireDACController::ServerValue(const char* AOperation, const std::string& ASQL, const char* AColumn) {
+  if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver(AOperation, GetDatabaseKind());
   return ExecuteInTransaction([&](TqevTransaction*) {
     auto query = platform::sqlite::OpenQuery(CheckedConnection(), ASQL);
     return query->IsEmpty() ? TValue() : query->FieldByName(AColumn).Value();
@@ -305,24 +305,19 @@ platform::types::TDateTime DateTimeOf(const TValue& AValue) {
 }  // namespace
 
 platform::types::TDate TqevFireDACController::GetServerDate() {
-  if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver("GetServerDate", GetDatabaseKind());
   return platform::types::TDate(DateTimeOf(ServerValue("GetServerDate", "select current_date as SERVERDATE from rdb$database", "SERVERDATE")).Value);
 }
 
 platform::types::TTime TqevFireDACController::GetServerTime() {
-  if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver("GetServerTime", GetDatabaseKind());
   return platform::types::TTime(DateTimeOf(ServerValue("GetServerTime", "select current_time as SERVERTIME from rdb$database", "SERVERTIME")).Value);
 }
 
 platform::types::TDateTime TqevFireDACController::GetServerTimeStamp() {
-  if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver("GetServerTimeStamp", GetDatabaseKind());
   return DateTimeOf(ServerValue("GetServerTimeStamp", "select current_timestamp as SERVERTIMESTAMP from rdb$database", "SERVERTIMESTAMP"));
 }
 
 int TqevFireDACController::GetConnectedUserCount() {
-  const int kind = GetDatabaseKind();
-  if (kind == dkSQLite) return 1;
-  if (kind != dkFirebird) RaiseNotDefinedInDriver("GetConnectedUserCount", kind);
+  if (GetDatabaseKind() == dkSQLite) return 1;
   return static_cast<int>(ServerValue("GetConnectedUserCount",
                                       "select count(distinct MON$REMOTE_PID) as USERCOUNT from MON$ATTACHMENTS", "USERCOUNT")
                               .AsInteger());
@@ -414,9 +409,7 @@ std::unique_ptr<TqevDataSet> TqevFireDACController::OpenQuery(const std::string&
 
 void TqevFireDACController::PostDatabaseEvent(const std::string& AEventName, TqevTransaction* ATransaction) {
   if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver("SendEvent", GetDatabaseKind());
-  std::string quoted = "'";
-  for (char c : AEventName) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  quoted += "'";
+  const std::string quoted = VarToSQLString(Variant(AEventName), TFieldType::ftString);
   ExecSQL(ReplaceAll("execute block as begin post_event %EVENTNAME%; end", "%EVENTNAME%", quoted), {}, {},
           ATransaction);
 }

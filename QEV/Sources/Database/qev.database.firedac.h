@@ -58,6 +58,7 @@ protected:
 private:
   TqevConnection& CheckedConnection() const;
   std::int64_t InternalGetGeneratorValue(const std::string& AName, int AStep);
+  // One value of a Firebird query in a transaction of its own; on another driver AOperation is not defined.
   platform::sqlite::TValue ServerValue(const char* AOperation, const std::string& ASQL, const char* AColumn);
 };
 

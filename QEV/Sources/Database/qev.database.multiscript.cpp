@@ -56,6 +56,25 @@ bool ReadAt(int AFile, void* ABuffer, size_t ASize, int64_t AOffset) {
   return true;
 }
 
+// Writes the bytes beside the file and renames them over it, so the file appears whole or not at all.
+void ReplaceFile(const std::string& AFileName, std::string_view ABytes) {
+  const std::string target = AFileName + ".tmp";
+  {
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(ABytes.data(), static_cast<std::streamsize>(ABytes.size()));
+    out.flush();
+    if (!out) {
+      std::remove(target.c_str());
+      throw EqevMultiScriptException(Format(SScriptFileIO, {AFileName, "írási hiba"}));
+    }
+  }
+  if (std::rename(target.c_str(), AFileName.c_str()) != 0) {
+    const int error = errno;
+    std::remove(target.c_str());
+    throw EqevMultiScriptException(Format(SScriptFileIO, {AFileName, std::strerror(error)}));
+  }
+}
+
 bool FileExists(const std::string& AFileName) {
   struct stat st {};
   return ::stat(AFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -253,15 +272,7 @@ void TqevDatabaseMultiScript::ExtractScript(const std::string& AFileName, const 
                                             const std::string& AToVersion) {
   std::ostringstream text;
   ExtractScript(text, AFromVersion, AToVersion);
-  std::string target = AFileName + ".tmp";
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.flush();
-    if (!out) throw EqevMultiScriptException(Format(SScriptFileIO, {AFileName, "írási hiba"}));
-  }
-  if (std::rename(target.c_str(), AFileName.c_str()) != 0)
-    throw EqevMultiScriptException(Format(SScriptFileIO, {AFileName, std::strerror(errno)}));
+  ReplaceFile(AFileName, text.str());
 }
 
 void TqevDatabaseMultiScript::AddScript(std::istream& AStream, const std::string& AVersion) {
@@ -325,22 +336,8 @@ void TqevDatabaseMultiScript::WriteWithScript(std::istream& AStream, const std::
   }
   for (const auto& chunk : chunks) file.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
 
-  // The new file appears whole or not at all; the lock on the old one keeps writers out meanwhile.
-  std::string target = FFileName + ".tmp";
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    out.flush();
-    if (!out) {
-      std::remove(target.c_str());
-      throw EqevMultiScriptException(Format(SScriptFileIO, {FFileName, "írási hiba"}));
-    }
-  }
-  if (std::rename(target.c_str(), FFileName.c_str()) != 0) {
-    int error = errno;
-    std::remove(target.c_str());
-    throw EqevMultiScriptException(Format(SScriptFileIO, {FFileName, std::strerror(error)}));
-  }
+  // The lock on the old file keeps writers out while the new one is written.
+  ReplaceFile(FFileName, file);
 }
 
 void TqevDatabaseMultiScript::AddScript(const std::string& AFileName, const std::string& AVersion) {

@@ -2,6 +2,7 @@
 
 #include "platform.text.casing.h"
 #include "platform.text.format.h"
+#include "qev.database.fields.h"
 
 #include <algorithm>
 
@@ -9,13 +10,6 @@ using platform::text::Format;
 using platform::text::SameText;
 
 namespace {
-
-std::string Trim(const std::string& AText) {
-  std::size_t b = 0, e = AText.size();
-  while (b < e && static_cast<unsigned char>(AText[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(AText[e - 1]) <= ' ') --e;
-  return AText.substr(b, e - b);
-}
 
 std::vector<std::string> SplitLines(const std::string& AText) {
   std::vector<std::string> lines;
@@ -56,7 +50,7 @@ std::size_t ByteOfChar(const std::string& AText, int ACharPos) {
 // TqevSQLNamedItem
 
 void TqevSQLNamedItem::SetName(const std::string& AValue) {
-  const std::string name = Trim(AValue);
+  const std::string name = TrimFieldText(AValue, toTrim);
   if (name == FName) return;
   if (name.empty()) throw EQEVSQLStoreException(SNamePropertyEmpty);
   if (Collection() != nullptr)
@@ -90,7 +84,7 @@ template class TqevSQLNamedCollection<TqevSQLCategoryItem, TqevSQLGroupedStore>;
 
 // TqevSQLItem
 
-void TqevSQLItem::SetSQL(const std::string& AValue) { FSQL = SplitLines(Trim(AValue)); }
+void TqevSQLItem::SetSQL(const std::string& AValue) { FSQL = SplitLines(TrimFieldText(AValue, toTrim)); }
 
 void TqevSQLItem::Assign(const TqevSQLNamedItem& ASource) {
   TqevSQLNamedItem::Assign(ASource);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "qev.database.controller.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,21 +13,13 @@
 class DatabaseFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("tly_db_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    dbFile = (dir / "main.db").string();
     con.SetParam("Database", dbFile);
     con.SetParam("OpenMode", "Create");
   }
-  void TearDown() override {
-    con.Close();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { con.Close(); }
 
-  std::filesystem::path dir;
-  std::string dbFile;
+  tly_test::TTempFolder folder{"tly_db"};
+  std::filesystem::path dir = folder.Path();
+  std::string dbFile = folder.File("main.db");
   TqevConnection con;
 };

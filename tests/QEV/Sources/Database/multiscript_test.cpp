@@ -4,28 +4,17 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 class MultiScriptTest : public ::testing::Test {
 protected:
-  fs::path Dir;
-  std::string File;
-
-  void SetUp() override {
-    char name[] = "/tmp/tly_multiscript_XXXXXX";
-    Dir = ::mkdtemp(name);
-    File = (Dir / "tly_sqlupd.dat").string();
-  }
-  void TearDown() override { fs::remove_all(Dir); }
+  tly_test::TTempFolder Dir{"tly_multiscript"};
+  std::string File = Dir.File("tly_sqlupd.dat");
 
   void Add(TqevDatabaseMultiScript& AFile, const std::string& AVersion, const std::string& AScript) {
     std::istringstream in(AScript);

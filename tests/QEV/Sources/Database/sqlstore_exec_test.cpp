@@ -1,22 +1,16 @@
 #include "qev.database.firedac.h"
 #include "qev.database.sqlstore.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include "database_fixture.h"
 
 namespace {
 
 // The data module in small: con_MAIN, fc_MAIN and the store gs_MAIN with its statements.
-class StoreExecution : public ::testing::Test {
+class StoreExecution : public DatabaseFileTest {
 protected:
   void SetUp() override {
-    file = std::filesystem::temp_directory_path() / ("tly_gs_" + std::to_string(::getpid()) + ".db");
-    std::filesystem::remove(file);
+    DatabaseFileTest::SetUp();
     con.Name = "con_MAIN";
-    con.SetParam("Database", file.string());
-    con.SetParam("OpenMode", "Create");
     fc.Name = "fc_MAIN";
     fc.SetConnection(&con);
     fc.Loaded();
@@ -30,18 +24,12 @@ protected:
     Add(main, "Names", "select NAME from FIRM where FIRM_ID = :FIRM_ID order by NAME");
     gs.ExecSQL("main\\createdb", {}, {});
   }
-  void TearDown() override {
-    con.Close();
-    std::filesystem::remove(file);
-  }
   static void Add(TqevSQLCategoryItem* c, const char* name, const char* sql) {
     TqevSQLItem* item = c->SQLItems().Add();
     item->SetName(name);
     item->SetSQL(sql);
   }
 
-  std::filesystem::path file;
-  TqevConnection con;
   TqevFireDACController fc;
   TqevSQLGroupedStore gs;
 };

@@ -246,8 +246,9 @@ TEST(Hash, SpongeShortcutsAndOtherAlgorithms) {
 
 // The tax authority's samples: SHA3-512 of requestId + timestamp (yyyyMMddHHmmss) + signing key.
 TEST(Hash, RequestSignatureOfThePublishedSamples) {
+  // The common test main names the shared folder.
   const char* fromEnvironment = std::getenv("TLY_SHARED_DIR");
-  const std::string shared = fromEnvironment ? fromEnvironment : TLY_SHARED_DIR_FALLBACK;
+  const std::string shared = fromEnvironment ? fromEnvironment : "";
   if (!std::ifstream(shared + "/nav/api-samples/queryTaxpayer.xml"))
     GTEST_SKIP() << "no samples in " << shared;
   for (const char* sample : {"queryTaxpayer.xml", "tokenExchange.xml", "queryTransactionStatus.xml"}) {
