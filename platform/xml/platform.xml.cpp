@@ -44,6 +44,17 @@ _xmlNode* CheckNode(_xmlNode* node) {
   return node;
 }
 
+// The element's attribute of that qualified or local name; nullptr when it has none (or is no element).
+xmlAttrPtr FindAttribute(const xmlNode* node, std::string_view name) {
+  if (node->type != XML_ELEMENT_NODE) return nullptr;
+  for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+    std::string local = S(attr->name);
+    std::string qualified = attr->ns && attr->ns->prefix ? S(attr->ns->prefix) + ":" + local : local;
+    if (local == name || qualified == name) return attr;
+  }
+  return nullptr;
+}
+
 struct ParseState {
   bool DoctypeSeen = false;
 };
@@ -118,27 +129,11 @@ void Node::SetText(std::string_view text) {
   xmlAddChild(FNode, textNode);
 }
 
-bool Node::HasAttribute(std::string_view name) const {
-  CheckNode(FNode);
-  if (FNode->type != XML_ELEMENT_NODE) return false;
-  for (xmlAttrPtr attr = FNode->properties; attr; attr = attr->next) {
-    std::string local = S(attr->name);
-    std::string qualified = attr->ns && attr->ns->prefix ? S(attr->ns->prefix) + ":" + local : local;
-    if (local == name || qualified == name) return true;
-  }
-  return false;
-}
+bool Node::HasAttribute(std::string_view name) const { return FindAttribute(CheckNode(FNode), name) != nullptr; }
 
 std::string Node::Attribute(std::string_view name) const {
-  CheckNode(FNode);
-  if (FNode->type != XML_ELEMENT_NODE) return {};
-  for (xmlAttrPtr attr = FNode->properties; attr; attr = attr->next) {
-    std::string local = S(attr->name);
-    std::string qualified = attr->ns && attr->ns->prefix ? S(attr->ns->prefix) + ":" + local : local;
-    if (local == name || qualified == name)
-      return TakeString(xmlNodeListGetString(FNode->doc, attr->children, 1));
-  }
-  return {};
+  xmlAttrPtr attr = FindAttribute(CheckNode(FNode), name);
+  return attr ? TakeString(xmlNodeListGetString(FNode->doc, attr->children, 1)) : std::string();
 }
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
