@@ -67,10 +67,16 @@ void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*
 
 void IgnoreStructuredError(void*, xmlErrorPtr) {}
 
+// libxml2's message without its line end, or the fallback when there is none.
+std::string ErrorText(const xmlError* error, const char* fallback) {
+  std::string message = error && error->message ? error->message : fallback;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message;
+}
+
 void CollectSchemaError(void* context, xmlErrorPtr error) {
   auto* errors = static_cast<std::vector<std::string>*>(context);
-  std::string message = error && error->message ? error->message : "schema validation error";
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  std::string message = ErrorText(error, "schema validation error");
   if (error) message = "line " + std::to_string(error->line) + ": " + message;
   errors->push_back(message);
 }
@@ -299,8 +305,7 @@ Document Document::Parse(std::string_view text, const ParseOptions& options) {
     error = "XML with a DOCTYPE declaration is not accepted";
   } else if (!doc || !ctxt->wellFormed) {
     xmlErrorPtr last = xmlCtxtGetLastError(ctxt);
-    error = last && last->message ? last->message : "XML text is not well-formed";
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    error = ErrorText(last, "XML text is not well-formed");
     if (last) error = "Invalid XML (line " + std::to_string(last->line) + "): " + error;
   }
   xmlFreeParserCtxt(ctxt);
