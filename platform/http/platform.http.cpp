@@ -53,6 +53,13 @@ std::optional<UrlParts> ParseUrl(const std::string& url) {
   return parts;
 }
 
+// The parts of an https URL with a host; nullopt for any other text.
+std::optional<UrlParts> ParseHttpsUrl(const std::string& url) {
+  auto parts = ParseUrl(url);
+  if (!parts || !SameTextAscii(parts->Scheme, "https") || parts->Host.empty()) return std::nullopt;
+  return parts;
+}
+
 bool IsRedirectStatus(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -100,10 +107,7 @@ std::optional<int64_t> Response::ContentLength() const {
   return n;
 }
 
-bool IsHttpsUrl(const std::string& url) {
-  auto parts = ParseUrl(url);
-  return parts && SameTextAscii(parts->Scheme, "https") && !parts->Host.empty();
-}
+bool IsHttpsUrl(const std::string& url) { return ParseHttpsUrl(url).has_value(); }
 
 // State of one request while curl runs it; the callbacks write here.
 struct Client::Transfer {
@@ -211,17 +215,15 @@ void Client::Cancel() {
 void Client::ResetCancel() { FCancelled.store(false); }
 
 Response Client::Perform(const Request& request, BodySink* sink) {
-  auto origin = ParseUrl(request.Url);
-  if (!origin || !SameTextAscii(origin->Scheme, "https") || origin->Host.empty())
-    throw EHttpError(FailureKind::Refused, "Only https addresses are allowed");
+  const auto origin = ParseHttpsUrl(request.Url);
+  if (!origin) throw EHttpError(FailureKind::Refused, "Only https addresses are allowed");
   Request current = request;
   for (int redirects = 0;; ++redirects) {
     std::string redirectTo;
     Response answer = PerformOnce(current, sink, redirectTo);
     if (redirectTo.empty()) return answer;
-    auto target = ParseUrl(redirectTo);
-    if (!target || !SameTextAscii(target->Scheme, "https") || !SameTextAscii(target->Host, origin->Host) ||
-        target->Port != origin->Port)
+    const auto target = ParseHttpsUrl(redirectTo);
+    if (!target || !SameTextAscii(target->Host, origin->Host) || target->Port != origin->Port)
       throw EHttpError(FailureKind::RedirectRefused, "A redirect away from https or from the host was refused");
     if (redirects >= FOptions.MaxRedirects) throw EHttpError(FailureKind::RedirectRefused, "Too many redirects");
     if (answer.Status == 303 || ((answer.Status == 301 || answer.Status == 302) && current.Method == "POST")) {

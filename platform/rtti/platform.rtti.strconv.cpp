@@ -26,20 +26,12 @@ int HexDigit(char c) {
   return -1;
 }
 
-// A text TryStrToInt64 reads as hexadecimal: "$" or "0x" after the blanks and an optional sign.
-bool IsHexText(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
-  return (!s.empty() && s.front() == '$') || (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'));
-}
-
 [[noreturn]] void RaiseConvert(std::string_view format, std::string_view text) {
   throw platform::rtl::EConvertError(platform::text::Format(format, {text}));
 }
 
-}  // namespace
-
-bool TryStrToInt64(std::string_view text, int64_t& result) {
+// TryStrToInt64, also telling whether the text was hexadecimal ("$" or "0x" after the sign).
+bool ParseInt64(std::string_view text, int64_t& result, bool& hex) {
   std::string_view s = text;
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   bool negative = false;
@@ -55,6 +47,7 @@ bool TryStrToInt64(std::string_view text, int64_t& result) {
     base = 16;
     s.remove_prefix(2);
   }
+  hex = base == 16;
   if (s.empty()) return false;
   uint64_t magnitude = 0;
   for (char c : s) {
@@ -78,6 +71,13 @@ bool TryStrToInt64(std::string_view text, int64_t& result) {
   return true;
 }
 
+}  // namespace
+
+bool TryStrToInt64(std::string_view text, int64_t& result) {
+  bool hex = false;
+  return ParseInt64(text, result, hex);
+}
+
 int64_t StrToInt64(std::string_view text) {
   int64_t result = 0;
   if (!TryStrToInt64(text, result)) RaiseConvert("'%s' is not a valid integer value", text);
@@ -86,10 +86,11 @@ int64_t StrToInt64(std::string_view text) {
 
 bool TryStrToInt(std::string_view text, int32_t& result) {
   int64_t wide = 0;
-  if (!TryStrToInt64(text, wide)) return false;
+  bool hex = false;
+  if (!ParseInt64(text, wide, hex)) return false;
   if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max()) {
     // "$FFFFFFFF" is -1 for a 32-bit integer; a decimal text must fit the signed range.
-    if (!IsHexText(text) || wide < 0 || wide > std::numeric_limits<uint32_t>::max()) return false;
+    if (!hex || wide < 0 || wide > std::numeric_limits<uint32_t>::max()) return false;
   }
   result = static_cast<int32_t>(static_cast<uint32_t>(wide));
   return true;

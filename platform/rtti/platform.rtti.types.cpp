@@ -34,6 +34,29 @@ std::string CharText(const TValue& v) {
   return out;
 }
 
+// The members of one sort (fields, properties or methods) of a type and its ancestors, own first.
+template <typename M>
+using TDeclaredMembers = std::span<const std::unique_ptr<M>> (TRttiType::*)() const;
+
+template <typename M>
+std::vector<const M*> CollectMembers(const TRttiType* type, TDeclaredMembers<M> declared) {
+  std::vector<const M*> out;
+  for (const TRttiType* t = type; t; t = t->BaseType()) {
+    for (const auto& m : (t->*declared)()) out.push_back(m.get());
+  }
+  return out;
+}
+
+template <typename M>
+const M* FindMember(const TRttiType* type, TDeclaredMembers<M> declared, std::string_view name) {
+  for (const TRttiType* t = type; t; t = t->BaseType()) {
+    for (const auto& m : (t->*declared)()) {
+      if (platform::text::SameText(m->Name(), name)) return m.get();
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string TypeKindName(TTypeKind kind) {
@@ -173,48 +196,27 @@ bool TRttiType::InheritsFrom(const TRttiType* ancestor) const {
 }
 
 std::vector<const TRttiField*> TRttiType::GetFields() const {
-  std::vector<const TRttiField*> out;
-  for (const TRttiType* t = this; t; t = t->FBaseType) {
-    for (const auto& f : t->FFields) out.push_back(f.get());
-  }
-  return out;
+  return CollectMembers(this, &TRttiType::GetDeclaredFields);
 }
 
 std::vector<const TRttiProperty*> TRttiType::GetProperties() const {
-  std::vector<const TRttiProperty*> out;
-  for (const TRttiType* t = this; t; t = t->FBaseType) {
-    for (const auto& p : t->FProperties) out.push_back(p.get());
-  }
-  return out;
+  return CollectMembers(this, &TRttiType::GetDeclaredProperties);
 }
 
 std::vector<const TRttiMethod*> TRttiType::GetMethods() const {
-  std::vector<const TRttiMethod*> out;
-  for (const TRttiType* t = this; t; t = t->FBaseType) {
-    for (const auto& m : t->FMethods) out.push_back(m.get());
-  }
-  return out;
+  return CollectMembers(this, &TRttiType::GetDeclaredMethods);
 }
 
 const TRttiField* TRttiType::GetField(std::string_view name) const {
-  for (auto* f : GetFields()) {
-    if (platform::text::SameText(f->Name(), name)) return f;
-  }
-  return nullptr;
+  return FindMember(this, &TRttiType::GetDeclaredFields, name);
 }
 
 const TRttiProperty* TRttiType::GetProperty(std::string_view name) const {
-  for (auto* p : GetProperties()) {
-    if (platform::text::SameText(p->Name(), name)) return p;
-  }
-  return nullptr;
+  return FindMember(this, &TRttiType::GetDeclaredProperties, name);
 }
 
 const TRttiMethod* TRttiType::GetMethod(std::string_view name) const {
-  for (auto* m : GetMethods()) {
-    if (platform::text::SameText(m->Name(), name)) return m;
-  }
-  return nullptr;
+  return FindMember(this, &TRttiType::GetDeclaredMethods, name);
 }
 
 // ---- TValue -------------------------------------------------------------------------------------

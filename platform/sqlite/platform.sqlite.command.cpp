@@ -48,7 +48,7 @@ void ForEachStatement(TSQLiteConnection& connection, const std::string& sql, F e
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &tail) != SQLITE_OK)
       RaiseLastError(db);
-    if (stmt == nullptr) continue;
+    if (stmt == nullptr) continue;  // only blanks or a comment were left
     try {
       each(stmt);
     } catch (...) {

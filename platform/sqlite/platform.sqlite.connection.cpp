@@ -1,5 +1,6 @@
 #include "platform.sqlite.connection.h"
 
+#include "platform.sqlite.command.h"
 #include "platform.sqlite.transaction.h"
 
 #include "platform.text.casing.h"
@@ -119,26 +120,7 @@ sqlite3* TSQLiteConnection::Handle() const {
   return FDb;
 }
 
-int TSQLiteConnection::ExecuteDirect(const std::string& sql) {
-  sqlite3* db = Handle();
-  const char* tail = sql.c_str();
-  const char* end = tail + sql.size();
-  int rows = 0;
-  while (tail < end) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &tail) != SQLITE_OK)
-      RaiseLastError(db);
-    if (stmt == nullptr) continue;  // only blanks or a comment were left
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    const bool counts = !sqlite3_stmt_readonly(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) RaiseLastError(db);
-    if (counts) rows += sqlite3_changes(db);
-  }
-  return rows;
-}
+int TSQLiteConnection::ExecuteDirect(const std::string& sql) { return Execute(*this, sql); }
 
 std::int64_t TSQLiteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(Handle()); }
 

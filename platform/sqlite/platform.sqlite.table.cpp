@@ -20,14 +20,21 @@ TSQLiteTable::TSQLiteTable(TSQLiteConnection& connection, std::string tableName)
   Name = FTableName;
 }
 
-std::string TSQLiteTable::ColumnList() const {
+std::string TSQLiteTable::SelectStored() const {
   std::string list;
   for (const TFieldDef& def : FieldDefs) {
     if (def.Calculated) continue;
     if (!list.empty()) list += ", ";
     list += QuoteIdentifier(def.Name);
   }
-  return list;
+  return "SELECT " + list + " FROM " + QuoteIdentifier(FTableName);
+}
+
+// Calculated columns are not in the table: the fetched values go to the other field positions.
+void TSQLiteTable::SpreadStored(const TRow& fetched, TRow& row) const {
+  std::size_t c = 0;
+  for (std::size_t i = 0; i < FieldDefs.size(); ++i)
+    if (!FieldDefs[i].Calculated) row[i] = fetched[c++];
 }
 
 void TSQLiteTable::LoadRows(std::vector<TRow>& rows) {
@@ -58,7 +65,7 @@ void TSQLiteTable::LoadRows(std::vector<TRow>& rows) {
     }
     SetKeyFields(keys);
   }
-  std::string sql = "SELECT " + ColumnList() + " FROM " + QuoteIdentifier(FTableName);
+  std::string sql = SelectStored();
   std::string order = OrderBy;
   if (order.empty())
     for (const TFieldDef& def : FieldDefs)
@@ -67,12 +74,9 @@ void TSQLiteTable::LoadRows(std::vector<TRow>& rows) {
   TSQLiteQuery query(FConnection, sql);
   query.Open();
   rows.clear();
-  // Calculated columns are not in the table: spread each fetched row over the field positions.
   for (const TRow& fetched : query.Rows()) {
     TRow row(FieldDefs.size());
-    std::size_t c = 0;
-    for (std::size_t i = 0; i < FieldDefs.size(); ++i)
-      if (!FieldDefs[i].Calculated) row[i] = fetched[c++];
+    SpreadStored(fetched, row);
     rows.push_back(std::move(row));
   }
 }
@@ -118,14 +122,9 @@ void TSQLiteTable::StoreInsert(TRow& row, const std::vector<bool>& changed) {
     Execute(FConnection, sql, params);
     // Read the row back: the engine fills the autoincrement key and the column defaults.
     const std::int64_t rowId = FConnection.LastInsertRowId();
-    TSQLiteQuery back(FConnection,
-                      "SELECT " + ColumnList() + " FROM " + QuoteIdentifier(FTableName) + " WHERE rowid = :R",
-                      {{"R", rowId}});
+    TSQLiteQuery back(FConnection, SelectStored() + " WHERE rowid = :R", {{"R", rowId}});
     back.Open();
-    if (back.IsEmpty()) return;
-    std::size_t c = 0;
-    for (std::size_t i = 0; i < FieldDefs.size(); ++i)
-      if (!FieldDefs[i].Calculated) row[i] = back.Rows()[0][c++];
+    if (!back.IsEmpty()) SpreadStored(back.Rows()[0], row);
   });
 }
 

@@ -31,7 +31,9 @@ private:
   template <typename F>
   void InUpdateTransaction(F work);
   std::string KeyCondition(const TRow& row, TParams& params) const;
-  std::string ColumnList() const;
+  // "SELECT" of the table's own (not calculated) columns.
+  std::string SelectStored() const;
+  void SpreadStored(const TRow& fetched, TRow& row) const;
 
   TSQLiteConnection& FConnection;
   std::string FTableName;

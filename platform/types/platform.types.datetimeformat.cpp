@@ -151,9 +151,14 @@ void FormatInto(std::string& out, std::string_view f, double value, const TForma
   }
 }
 
+struct TNumber {
+  int Value = 0;
+  size_t Digits = 0;
+};
+
 // The numbers of a text, in order, where any run of non-digits separates them.
-std::vector<int> Numbers(std::string_view text, size_t maxDigits) {
-  std::vector<int> result;
+std::vector<TNumber> Numbers(std::string_view text, size_t maxDigits) {
+  std::vector<TNumber> result;
   for (size_t i = 0; i < text.size();) {
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
       ++i;
@@ -166,7 +171,7 @@ std::vector<int> Numbers(std::string_view text, size_t maxDigits) {
       value = value * 10 + (text[j] - '0');
       ++j;
     }
-    result.push_back(value);
+    result.push_back({value, j - i});
     i = j;
   }
   return result;
@@ -208,7 +213,7 @@ std::string DateTimeToStr(double value, const TFormatSettings& settings) {
 bool TryStrToDate(std::string_view text, TDate& result, const TFormatSettings& settings) {
   text = Trim(text);
   if (text.empty() || !OnlyAllowed(text, std::string(1, settings.DateSeparator))) return false;
-  const std::vector<int> parts = Numbers(text, 4);
+  const std::vector<TNumber> parts = Numbers(text, 4);
   // The order of year, month and day in the short date format.
   std::string order;
   for (char c : settings.ShortDateFormat) {
@@ -219,21 +224,9 @@ bool TryStrToDate(std::string_view text, TDate& result, const TFormatSettings& s
   int year = 0, month = 0, day = 0;
   const TDateParts today = DecodeDate(Date());
   if (parts.size() == 3) {
-    for (size_t k = 0; k < 3; ++k) (order[k] == 'y' ? year : order[k] == 'm' ? month : day) = parts[k];
+    for (size_t k = 0; k < 3; ++k) (order[k] == 'y' ? year : order[k] == 'm' ? month : day) = parts[k].Value;
     // A year written with one or two digits takes the century that puts it nearest to now.
-    size_t yearIndex = order.find('y');
-    size_t digits = 0;
-    {
-      size_t idx = 0;
-      for (size_t i = 0; i < text.size();) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) { ++i; continue; }
-        size_t j = i;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-        if (idx++ == yearIndex) digits = j - i;
-        i = j;
-      }
-    }
-    if (digits <= 2) {
+    if (parts[order.find('y')].Digits <= 2) {
       const int century = today.Year - today.Year % 100;
       year += century;
       if (year > today.Year + 50) year -= 100;
@@ -245,7 +238,7 @@ bool TryStrToDate(std::string_view text, TDate& result, const TFormatSettings& s
     const size_t y = order.find('y');
     std::string md = order;
     md.erase(y, 1);
-    for (size_t k = 0; k < 2; ++k) (md[k] == 'm' ? month : day) = parts[k];
+    for (size_t k = 0; k < 2; ++k) (md[k] == 'm' ? month : day) = parts[k].Value;
   } else {
     return false;
   }
@@ -255,12 +248,12 @@ bool TryStrToDate(std::string_view text, TDate& result, const TFormatSettings& s
 bool TryStrToTime(std::string_view text, TTime& result, const TFormatSettings& settings) {
   text = Trim(text);
   if (text.empty() || !OnlyAllowed(text, std::string(1, settings.TimeSeparator) + ".")) return false;
-  const std::vector<int> parts = Numbers(text, 3);
+  const std::vector<TNumber> parts = Numbers(text, 3);
   if (parts.empty() || parts.size() > 4) return false;
-  const int h = parts[0];
-  const int m = parts.size() > 1 ? parts[1] : 0;
-  const int sec = parts.size() > 2 ? parts[2] : 0;
-  const int ms = parts.size() > 3 ? parts[3] : 0;
+  const int h = parts[0].Value;
+  const int m = parts.size() > 1 ? parts[1].Value : 0;
+  const int sec = parts.size() > 2 ? parts[2].Value : 0;
+  const int ms = parts.size() > 3 ? parts[3].Value : 0;
   return TryEncodeTime(h, m, sec, ms, result);
 }
 

@@ -44,6 +44,17 @@ _xmlNode* CheckNode(_xmlNode* node) {
   return node;
 }
 
+// The element's attribute of that qualified or local name; nullptr when it has none (or is no element).
+xmlAttrPtr FindAttribute(const xmlNode* node, std::string_view name) {
+  if (node->type != XML_ELEMENT_NODE) return nullptr;
+  for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+    std::string local = S(attr->name);
+    std::string qualified = attr->ns && attr->ns->prefix ? S(attr->ns->prefix) + ":" + local : local;
+    if (local == name || qualified == name) return attr;
+  }
+  return nullptr;
+}
+
 struct ParseState {
   bool DoctypeSeen = false;
 };
@@ -56,10 +67,16 @@ void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*
 
 void IgnoreStructuredError(void*, xmlErrorPtr) {}
 
+// libxml2's message without its line end, or the fallback when there is none.
+std::string ErrorText(const xmlError* error, const char* fallback) {
+  std::string message = error && error->message ? error->message : fallback;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message;
+}
+
 void CollectSchemaError(void* context, xmlErrorPtr error) {
   auto* errors = static_cast<std::vector<std::string>*>(context);
-  std::string message = error && error->message ? error->message : "schema validation error";
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  std::string message = ErrorText(error, "schema validation error");
   if (error) message = "line " + std::to_string(error->line) + ": " + message;
   errors->push_back(message);
 }
@@ -118,27 +135,11 @@ void Node::SetText(std::string_view text) {
   xmlAddChild(FNode, textNode);
 }
 
-bool Node::HasAttribute(std::string_view name) const {
-  CheckNode(FNode);
-  if (FNode->type != XML_ELEMENT_NODE) return false;
-  for (xmlAttrPtr attr = FNode->properties; attr; attr = attr->next) {
-    std::string local = S(attr->name);
-    std::string qualified = attr->ns && attr->ns->prefix ? S(attr->ns->prefix) + ":" + local : local;
-    if (local == name || qualified == name) return true;
-  }
-  return false;
-}
+bool Node::HasAttribute(std::string_view name) const { return FindAttribute(CheckNode(FNode), name) != nullptr; }
 
 std::string Node::Attribute(std::string_view name) const {
-  CheckNode(FNode);
-  if (FNode->type != XML_ELEMENT_NODE) return {};
-  for (xmlAttrPtr attr = FNode->properties; attr; attr = attr->next) {
-    std::string local = S(attr->name);
-    std::string qualified = attr->ns && attr->ns->prefix ? S(attr->ns->prefix) + ":" + local : local;
-    if (local == name || qualified == name)
-      return TakeString(xmlNodeListGetString(FNode->doc, attr->children, 1));
-  }
-  return {};
+  xmlAttrPtr attr = FindAttribute(CheckNode(FNode), name);
+  return attr ? TakeString(xmlNodeListGetString(FNode->doc, attr->children, 1)) : std::string();
 }
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
@@ -304,8 +305,7 @@ Document Document::Parse(std::string_view text, const ParseOptions& options) {
     error = "XML with a DOCTYPE declaration is not accepted";
   } else if (!doc || !ctxt->wellFormed) {
     xmlErrorPtr last = xmlCtxtGetLastError(ctxt);
-    error = last && last->message ? last->message : "XML text is not well-formed";
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    error = ErrorText(last, "XML text is not well-formed");
     if (last) error = "Invalid XML (line " + std::to_string(last->line) + "): " + error;
   }
   xmlFreeParserCtxt(ctxt);

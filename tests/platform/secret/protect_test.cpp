@@ -3,9 +3,7 @@
 #include <openssl/evp.h>
 
 #include <sys/stat.h>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -48,18 +46,11 @@ bool OracleOpen(const std::string& key, const std::string& stored, std::string& 
 
 class SecretTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tly_secret_XXXXXX";
-    FRoot = mkdtemp(pattern);
-    SetKeyFolder(Folder("machine"));
-  }
-  void TearDown() override {
-    SetKeyFolder(FRoot + "/unused");
-    fs::remove_all(FRoot);
-  }
-  std::string Folder(const std::string& name) const { return FRoot + "/" + name; }
+  void SetUp() override { SetKeyFolder(Folder("machine")); }
+  void TearDown() override { SetKeyFolder(Folder("unused")); }
+  std::string Folder(const std::string& name) const { return FRoot.File(name); }
 
-  std::string FRoot;
+  tly_test::TTempFolder FRoot{"tly_secret"};
 };
 
 TEST_F(SecretTest, ProtectedValuesCarryTheMarkAndComeBackWhole) {
