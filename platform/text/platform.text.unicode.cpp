@@ -114,16 +114,17 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return result;
 }
 
-std::vector<uint8_t> Utf8ToUtf16LEBytes(std::string_view utf8) {
-  const std::u16string units = Utf8ToUtf16(utf8);
+std::vector<uint8_t> Utf16ToUtf16LEBytes(std::u16string_view utf16) {
   std::vector<uint8_t> bytes;
-  bytes.reserve(units.size() * 2);
-  for (char16_t u : units) {
+  bytes.reserve(utf16.size() * 2);
+  for (char16_t u : utf16) {
     bytes.push_back(static_cast<uint8_t>(u & 0xFF));
     bytes.push_back(static_cast<uint8_t>(u >> 8));
   }
   return bytes;
 }
+
+std::vector<uint8_t> Utf8ToUtf16LEBytes(std::string_view utf8) { return Utf16ToUtf16LEBytes(Utf8ToUtf16(utf8)); }
 
 std::string Utf16LEBytesToUtf8(const std::vector<uint8_t>& bytes) {
   std::u16string units;

@@ -18,6 +18,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // The UTF-16LE bytes of a text: what the original hashed and enciphered as "the text's bytes".
 std::vector<uint8_t> Utf8ToUtf16LEBytes(std::string_view utf8);
+std::vector<uint8_t> Utf16ToUtf16LEBytes(std::u16string_view utf16);  // unit for unit, lone surrogates kept
 std::string Utf16LEBytesToUtf8(const std::vector<uint8_t>& bytes);
 
 // Number of characters (code points) in a UTF-8 text.

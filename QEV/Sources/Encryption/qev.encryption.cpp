@@ -21,16 +21,6 @@ int HexValue(char c) {
   return -1;
 }
 
-std::vector<uint8_t> Utf16LEBytes(std::u16string_view text) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(unit >> 8));
-  }
-  return bytes;
-}
-
 template <typename Op>
 TqevBuffer ByteWise(const TqevBuffer& A, const TqevBuffer& B, Op op) {
   if (A.Size() != B.Size()) throw platform::rtl::EInvalidOpException(std::string(SBufferSizeMismatch));
@@ -66,11 +56,11 @@ TqevBuffer::TqevBuffer(std::span<const uint8_t> ABuffer, int64_t AStartIndex, in
 
 TqevBuffer::TqevBuffer(std::string_view AText) : FBytes(platform::text::Utf8ToUtf16LEBytes(AText)) {}
 
-TqevBuffer::TqevBuffer(std::u16string_view AText) : FBytes(Utf16LEBytes(AText)) {}
+TqevBuffer::TqevBuffer(std::u16string_view AText) : FBytes(platform::text::Utf16ToUtf16LEBytes(AText)) {}
 
 TqevBuffer::TqevBuffer(std::u16string_view AChars, int64_t AStartIndex, int64_t ACount) {
   CheckRange(std::span<const char16_t>(AChars.data(), AChars.size()), AStartIndex, ACount);
-  FBytes = Utf16LEBytes(AChars.substr(static_cast<size_t>(AStartIndex), static_cast<size_t>(ACount)));
+  FBytes = platform::text::Utf16ToUtf16LEBytes(AChars.substr(static_cast<size_t>(AStartIndex), static_cast<size_t>(ACount)));
 }
 
 TqevBuffer::TqevBuffer(const RawByteString& AText) : TqevBuffer(AText.AsSpan()) {}
