@@ -9,6 +9,7 @@
 #include "platform.rtti.strconv.h"
 #include "platform.text.casing.h"
 #include "platform.text.format.h"
+#include "platform.text.unicode.h"
 #include "qev.core.rtti.h"
 #include "qev.core.str.h"
 
@@ -28,10 +29,7 @@ constexpr char CRLF[] = "\r\n";
 }
 
 // Characters, not bytes: descriptions and names may hold accented letters.
-int TextLength(const std::string& AText) {
-  return static_cast<int>(
-      std::count_if(AText.begin(), AText.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
+int TextLength(const std::string& AText) { return static_cast<int>(platform::text::CharCount(AText)); }
 
 bool IsBoolean(const TRttiType* AType) {
   return AType && AType->CppType() == typeid(bool);

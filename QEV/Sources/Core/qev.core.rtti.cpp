@@ -67,7 +67,7 @@ bool ConvertByKinds(const TValue& v, const TRttiType* t, TValue& r) {
     if (Is<TDate>(s)) text = platform::types::DateToStr(f);
     else if (Is<TDateTime>(s)) text = platform::types::DateTimeToStr(f);
     else if (Is<TTime>(s)) text = platform::types::TimeToStr(f);
-    else text = platform::text::FloatToStrGeneral(f, 15, platform::text::FormatSettings().DecimalSeparator);
+    else text = platform::text::FloatToStr(f);
     r = TValue::FromText(t, text);
     return true;
   }
