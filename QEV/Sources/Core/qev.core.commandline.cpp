@@ -10,6 +10,7 @@
 #include "platform.text.casing.h"
 #include "platform.text.format.h"
 #include "platform.text.unicode.h"
+#include "qev.core.list.h"
 #include "qev.core.rtti.h"
 #include "qev.core.str.h"
 
@@ -67,13 +68,8 @@ bool TqevCommandLineData::IsOwner(const std::string& AName) const {
 
 void TqevCommandLineData::SetOwnerSwitch(const std::string& AValue) {
   FOwnerSwitch.clear();
-  size_t start = 0;
-  while (true) {
-    size_t comma = AValue.find(',', start);
-    FOwnerSwitch.push_back(TrimWhiteSpace(std::string_view(AValue).substr(start, comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  for (const std::string& owner : TqevArray::FromSeparatedString(AValue, ","))
+    FOwnerSwitch.push_back(TrimWhiteSpace(owner));
 }
 
 void TqevCommandLineData::SetValue(TObject* AInstance, const std::string& AValue) {

@@ -7,6 +7,7 @@
 #include "platform.text.format.h"
 #include "platform.types.datetimeformat.h"
 #include "qev.core.guard.h"
+#include "qev.core.list.h"
 #include "qev.core.nullable.h"
 #include "qev.core.valueconverters.h"
 
@@ -318,16 +319,7 @@ const TRttiProperty* RequireProperty(const TRttiType* classType, std::string_vie
   return p;
 }
 
-std::vector<std::string> SplitPath(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t dot = path.find('.', start);
-    parts.emplace_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) return parts;
-    start = dot + 1;
-  }
-}
+std::vector<std::string> SplitPath(std::string_view path) { return TqevArray::FromSeparatedString(path, "."); }
 
 }  // namespace
 
