@@ -516,23 +516,6 @@ struct TPlatformValue<::AnsiString> {
   static rtti::AnsiString To(const ::AnsiString& v) { return rtti::AnsiString{v.Value}; }
   static ::AnsiString From(const rtti::AnsiString& v) { return ::AnsiString{v.Bytes}; }
 };
-template <>
-struct TPlatformValue<::TGUID> {
-  using Type = rtti::TGUID;
-  static rtti::TGUID To(const ::TGUID& v) {
-    rtti::TGUID g{v.D1, v.D2, v.D3, {}};
-    for (int i = 0; i < 8; ++i) g.D4[i] = v.D4[i];
-    return g;
-  }
-  static ::TGUID From(const rtti::TGUID& v) {
-    ::TGUID g;
-    g.D1 = v.D1;
-    g.D2 = v.D2;
-    g.D3 = v.D3;
-    for (int i = 0; i < 8; ++i) g.D4[i] = v.D4[i];
-    return g;
-  }
-};
 
 template <typename N>
 void RegisterNullable() {
