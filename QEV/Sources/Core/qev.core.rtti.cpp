@@ -416,7 +416,6 @@ void TqevRTTI::SetPropertyValue(TObject* APersistent, const TRttiProperty* AProp
       }
       break;
     case tkSet: {
-      TValue parsed;
       TStringToSetConverter converter;
       value = converter.ConvertTo(TValue::From(AValue), t);
       break;
