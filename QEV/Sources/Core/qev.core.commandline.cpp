@@ -9,6 +9,8 @@
 #include "platform.rtti.strconv.h"
 #include "platform.text.casing.h"
 #include "platform.text.format.h"
+#include "platform.text.unicode.h"
+#include "qev.core.list.h"
 #include "qev.core.rtti.h"
 #include "qev.core.str.h"
 
@@ -28,10 +30,7 @@ constexpr char CRLF[] = "\r\n";
 }
 
 // Characters, not bytes: descriptions and names may hold accented letters.
-int TextLength(const std::string& AText) {
-  return static_cast<int>(
-      std::count_if(AText.begin(), AText.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
+int TextLength(const std::string& AText) { return static_cast<int>(platform::text::CharCount(AText)); }
 
 bool IsBoolean(const TRttiType* AType) {
   return AType && AType->CppType() == typeid(bool);
@@ -69,13 +68,8 @@ bool TqevCommandLineData::IsOwner(const std::string& AName) const {
 
 void TqevCommandLineData::SetOwnerSwitch(const std::string& AValue) {
   FOwnerSwitch.clear();
-  size_t start = 0;
-  while (true) {
-    size_t comma = AValue.find(',', start);
-    FOwnerSwitch.push_back(TrimWhiteSpace(std::string_view(AValue).substr(start, comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  for (const std::string& owner : TqevArray::FromSeparatedString(AValue, ","))
+    FOwnerSwitch.push_back(TrimWhiteSpace(owner));
 }
 
 void TqevCommandLineData::SetValue(TObject* AInstance, const std::string& AValue) {

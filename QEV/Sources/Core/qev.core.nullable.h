@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform.rtl.exceptions.h"
+#include "platform.rtti.strconv.h"
 #include "platform.types.currency.h"
 #include "platform.types.datetime.h"
 
@@ -38,13 +39,7 @@ struct AnsiString {
   bool operator==(const AnsiString&) const = default;
 };
 
-struct TGUID {
-  uint32_t D1 = 0;
-  uint16_t D2 = 0;
-  uint16_t D3 = 0;
-  uint8_t D4[8] = {};
-  bool operator==(const TGUID&) const = default;
-};
+using TGUID = platform::rtti::TGUID;
 
 // Assigning it to a nullable clears the nullable.
 struct TNullRecord {};

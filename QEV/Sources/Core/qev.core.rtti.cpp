@@ -7,6 +7,7 @@
 #include "platform.text.format.h"
 #include "platform.types.datetimeformat.h"
 #include "qev.core.guard.h"
+#include "qev.core.list.h"
 #include "qev.core.nullable.h"
 #include "qev.core.valueconverters.h"
 
@@ -67,7 +68,7 @@ bool ConvertByKinds(const TValue& v, const TRttiType* t, TValue& r) {
     if (Is<TDate>(s)) text = platform::types::DateToStr(f);
     else if (Is<TDateTime>(s)) text = platform::types::DateTimeToStr(f);
     else if (Is<TTime>(s)) text = platform::types::TimeToStr(f);
-    else text = platform::text::FloatToStrGeneral(f, 15, platform::text::FormatSettings().DecimalSeparator);
+    else text = platform::text::FloatToStr(f);
     r = TValue::FromText(t, text);
     return true;
   }
@@ -318,16 +319,7 @@ const TRttiProperty* RequireProperty(const TRttiType* classType, std::string_vie
   return p;
 }
 
-std::vector<std::string> SplitPath(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t dot = path.find('.', start);
-    parts.emplace_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) return parts;
-    start = dot + 1;
-  }
-}
+std::vector<std::string> SplitPath(std::string_view path) { return TqevArray::FromSeparatedString(path, "."); }
 
 }  // namespace
 
@@ -424,7 +416,6 @@ void TqevRTTI::SetPropertyValue(TObject* APersistent, const TRttiProperty* AProp
       }
       break;
     case tkSet: {
-      TValue parsed;
       TStringToSetConverter converter;
       value = converter.ConvertTo(TValue::From(AValue), t);
       break;
@@ -523,23 +514,6 @@ struct TPlatformValue<::AnsiString> {
   using Type = rtti::AnsiString;
   static rtti::AnsiString To(const ::AnsiString& v) { return rtti::AnsiString{v.Value}; }
   static ::AnsiString From(const rtti::AnsiString& v) { return ::AnsiString{v.Bytes}; }
-};
-template <>
-struct TPlatformValue<::TGUID> {
-  using Type = rtti::TGUID;
-  static rtti::TGUID To(const ::TGUID& v) {
-    rtti::TGUID g{v.D1, v.D2, v.D3, {}};
-    for (int i = 0; i < 8; ++i) g.D4[i] = v.D4[i];
-    return g;
-  }
-  static ::TGUID From(const rtti::TGUID& v) {
-    ::TGUID g;
-    g.D1 = v.D1;
-    g.D2 = v.D2;
-    g.D3 = v.D3;
-    for (int i = 0; i < 8; ++i) g.D4[i] = v.D4[i];
-    return g;
-  }
 };
 
 template <typename N>

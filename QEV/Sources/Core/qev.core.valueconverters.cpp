@@ -115,14 +115,7 @@ std::string FormatFloatPicture(std::string_view picture, long double value, cons
   while (static_cast<int>(fraction.size()) > minDecimals && fraction.back() == '0') fraction.pop_back();
   if (whole == "0" && minIntegers == 0) whole.clear();
   while (static_cast<int>(whole.size()) < minIntegers) whole.insert(0, "0");
-  if (thousands) {
-    std::string grouped;
-    for (size_t i = 0; i < whole.size(); ++i) {
-      if (i > 0 && (whole.size() - i) % 3 == 0) grouped += settings.ThousandSeparator;
-      grouped += whole[i];
-    }
-    whole = grouped;
-  }
+  if (thousands) whole = platform::text::GroupThousands(whole, settings.ThousandSeparator);
   if (negative && (whole.find_first_not_of('0') != std::string::npos || fraction.find_first_not_of('0') != std::string::npos)) {
     whole.insert(0, "-");
   }
@@ -131,11 +124,6 @@ std::string FormatFloatPicture(std::string_view picture, long double value, cons
   if (!fraction.empty()) out += settings.DecimalSeparator + fraction;
   out += suffix;
   return out;
-}
-
-std::string GeneralFloat(long double value) {
-  return platform::text::FloatToStrGeneral(static_cast<double>(value), 15,
-                                           platform::text::FormatSettings().DecimalSeparator);
 }
 
 TValue ZeroOrOneInto(const TValue& value, const TRttiType* target, int64_t v) {
@@ -272,7 +260,7 @@ TValue TFloatToStringConverter::DoConvertTo(const TValue& value, const TRttiType
   if (TextParameter(parameter, picture)) {
     return ToText(targetType, FormatFloatPicture(picture, value.AsExtended(), platform::text::FormatSettings()));
   }
-  return ToText(targetType, GeneralFloat(value.AsExtended()));
+  return ToText(targetType, platform::text::FloatToStr(static_cast<double>(value.AsExtended())));
 }
 
 TValue TFloatToIntegerConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {

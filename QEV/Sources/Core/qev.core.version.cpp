@@ -12,21 +12,15 @@
 #include "platform.text.format.h"
 #include "platform.text.unicode.h"
 #include "qev.core.guard.h"
+#include "qev.core.list.h"
 #include "tly.version.h"
 
 namespace {
 
 // An empty text has no pieces; otherwise every "." starts a new one, empty pieces included.
-std::vector<std::string_view> SplitDots(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  if (text.empty()) return pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = text.find('.', start);
-    pieces.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) return pieces;
-    start = dot + 1;
-  }
+std::vector<std::string> SplitDots(std::string_view text) {
+  if (text.empty()) return {};
+  return TqevArray::FromSeparatedString(text, ".");
 }
 
 std::string RunningProgramFile() {

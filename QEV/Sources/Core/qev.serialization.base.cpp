@@ -78,6 +78,7 @@ double DeserializedDateTime(std::string_view text) {
 // ---- the walker ----
 
 #include "platform.rtti.strconv.h"
+#include "qev.core.nullable.h"
 #include "qev.core.rtti.h"
 #include "platform.text.casing.h"
 #include "platform.text.unicode.h"
@@ -98,10 +99,6 @@ std::vector<std::string>& DisabledClassMemberList() {
 
 bool IsNamed(const TRttiType* type, std::string_view name) {
   return type && platform::text::SameText(type->Name(), name);
-}
-
-bool StartsWithNullable(const TRttiType* type) {
-  return type->Name().size() >= 8 && platform::text::SameText(type->Name().substr(0, 8), "Nullable");
 }
 
 // A record named like a nullable but without its value and marker fields is not one.
@@ -327,7 +324,7 @@ void TqevSerializer::WriteMember(const std::string& AName, const TRttiType* ATyp
     case tkArray: WriteArray(AName, AType, AValue, ABase64, SIZE_MAX); return;
     case tkRecord:
     case tkMRecord:
-      if (StartsWithNullable(AType)) {
+      if (IsNullableTypeName(AType->Name())) {
         WriteText(AName, NullableText(AValue), ABase64);
         return;
       }
@@ -460,7 +457,7 @@ bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName
       case tkArray: found = ReadArray(AType, AName, ABase64, AValue); break;
       case tkRecord:
       case tkMRecord:
-        if (StartsWithNullable(AType)) found = ReadScalar(AType, AName, ABase64, AValue);
+        if (IsNullableTypeName(AType->Name())) found = ReadScalar(AType, AName, ABase64, AValue);
         else found = ReadRecord(AType, AName, AValue);
         break;
       case tkMethod:
@@ -586,15 +583,8 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
     TObject* object = current;
     if (!object) {
       const TRttiType* type = TTypeRegistry::Shared().FindType(FInArray ? AType->Name() : AName);
-      const TRttiMethod* constructor = nullptr;
-      if (type && type->Kind() == tkClass && type->InheritsFrom(AType)) {
-        for (const TRttiMethod* m : type->GetMethods()) {
-          if (m->IsConstructor() && m->ParamCount() == 0) {
-            constructor = m;
-            break;
-          }
-        }
-      }
+      const TRttiMethod* constructor =
+          type && type->Kind() == tkClass && type->InheritsFrom(AType) ? FindDefaultConstructor(type) : nullptr;
       if (!constructor) {
         LeaveNode();
         return true;

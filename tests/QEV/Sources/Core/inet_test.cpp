@@ -4,18 +4,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "test_files.h"
 #include "tls_test_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct Event {
   TqevInetDownloadState state;
@@ -89,8 +84,8 @@ TEST_F(InetTest, DownloadsFilesWithEventsInOrder) {
   inet.AddFile(withUser, false, Local("b.bin"));
   ASSERT_TRUE(inet.DownloadFiles());
   EXPECT_FALSE(inet.GetActive());
-  EXPECT_EQ(ReadFile(Local("a.bin")), fileA);
-  EXPECT_EQ(ReadFile(Local("b.bin")), fileB);
+  EXPECT_EQ(tly_test::ReadFileBytes(Local("a.bin")), fileA);
+  EXPECT_EQ(tly_test::ReadFileBytes(Local("b.bin")), fileB);
 
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[0].state, TqevInetDownloadState::idsInit);
@@ -168,14 +163,14 @@ TEST_F(InetTest, CancelKeepsWhatWasWritten) {
   auto e = FailureOf([&] { inet.DownloadFile(Url("/upd/a.bin"), false, Local("a.bin")); });
   EXPECT_EQ(e.ErrorCode(), 2);
   EXPECT_EQ(e.Message(), "A felhasználó megszakította a folyamatot!");
-  auto kept = ReadFile(Local("a.bin"));
+  auto kept = tly_test::ReadFileBytes(Local("a.bin"));
   EXPECT_GE(kept.size(), 2000u);
   EXPECT_LT(kept.size(), fileA.size());
 }
 
 TEST_F(InetTest, OverwriteQuestion) {
   fs::create_directories(folder.Path() + "/sub");
-  std::ofstream(Local("a.bin")) << "old";
+  tly_test::WriteFileBytes(Local("a.bin"), "old");
   int asked = 0;
   inet.SetOnOverWriteFile([&](TqevInet*, const std::string&, bool& result) {
     ++asked;
@@ -183,11 +178,11 @@ TEST_F(InetTest, OverwriteQuestion) {
   });
   EXPECT_EQ(FailureOf([&] { inet.DownloadFile(Url("/upd/a.bin"), true, Local("a.bin")); }).ErrorCode(), 2);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(ReadFile(Local("a.bin")), "old");
+  EXPECT_EQ(tly_test::ReadFileBytes(Local("a.bin")), "old");
   // Without the question the file is replaced.
   EXPECT_TRUE(inet.DownloadFile(Url("/upd/a.bin"), false, Local("a.bin")));
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(ReadFile(Local("a.bin")), fileA);
+  EXPECT_EQ(tly_test::ReadFileBytes(Local("a.bin")), fileA);
 }
 
 TEST_F(InetTest, PrivateExecutableIsANewFileOnlyTheUserCanTouch) {
@@ -199,15 +194,15 @@ TEST_F(InetTest, PrivateExecutableIsANewFileOnlyTheUserCanTouch) {
   };
   // A link planted where the program goes is replaced, never followed.
   std::string decoy = folder.Path() + "/decoy";
-  std::ofstream(decoy) << "decoy";
+  tly_test::WriteFileBytes(decoy, "decoy");
   std::string priv = folder.Path() + "/private";
   fs::create_directories(priv);
   fs::permissions(priv, fs::perms::owner_all);
   fs::create_symlink(decoy, priv + "/update.bin");
   ASSERT_TRUE(downloadPrivate(priv + "/update.bin"));
-  EXPECT_EQ(ReadFile(decoy), "decoy");
+  EXPECT_EQ(tly_test::ReadFileBytes(decoy), "decoy");
   EXPECT_FALSE(fs::is_symlink(priv + "/update.bin"));
-  EXPECT_EQ(ReadFile(priv + "/update.bin"), fileA);
+  EXPECT_EQ(tly_test::ReadFileBytes(priv + "/update.bin"), fileA);
   struct stat st {};
   ASSERT_EQ(::stat((priv + "/update.bin").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);

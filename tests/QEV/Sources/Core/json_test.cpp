@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "test_files.h"
 
 namespace {
 
@@ -108,17 +109,13 @@ TEST(Json, IndependentReaderAgreesOnEscapes) {
   const std::string text = "\"\\/\b\f\n\r\t\x01\x7f \u00e9\u0151\U0001F600 Kov\u00e1cs";
   TqevJsonDocument doc;
   doc.AddPair("s", text);
-  const auto dir = std::filesystem::temp_directory_path() / ("tly_json_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string in = (dir / "in.json").string(), out = (dir / "out.txt").string();
+  const tly_test::TTempFolder dir("tly_json");
+  const std::string in = dir.File("in.json"), out = dir.File("out.txt");
   doc.Save(in);
   const std::string command = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding=\"ascii\")); "
                               "open(sys.argv[2],\"wb\").write(d[\"s\"].encode(\"utf-8\"))' " + in + " " + out;
   ASSERT_EQ(0, std::system(command.c_str()));
-  std::ifstream file(out, std::ios::binary);
-  const std::string decoded((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, decoded);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(text, tly_test::ReadFileBytes(out));
 }
 
 TEST(Json, FormattedEmptyContainersAndQuotedStrings) {
@@ -284,19 +281,12 @@ TEST(Json, DocumentPairs) {
 }
 
 TEST(Json, SaveToFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tly_jsonsave_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string name = (dir / "doc.json").string();
-  {
-    std::ofstream old(name);
-    old << "a longer text that the save must replace entirely";
-  }
+  const tly_test::TTempFolder dir("tly_jsonsave");
+  const std::string name = dir.File("doc.json");
+  tly_test::WriteFileBytes(name, "a longer text that the save must replace entirely");
   auto doc = SampleDocument();
   doc->Save(name);
-  std::ifstream file(name, std::ios::binary);
-  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(SampleCompact, saved);
-  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
-  EXPECT_THROW(doc->Save((dir / "missing" / "doc.json").string()), platform::rtl::EFCreateError);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(SampleCompact, tly_test::ReadFileBytes(name));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()));
+  EXPECT_THROW(doc->Save((dir.Path() / "missing" / "doc.json").string()), platform::rtl::EFCreateError);
 }

@@ -4,15 +4,11 @@
 #include "serialization_fixture.h"
 
 #include "platform.text.codepage.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 using platform::types::Currency;
@@ -65,28 +61,6 @@ std::string StreamBytes(platform::rtti::TObject* object, bool formated, bool emp
 void XMLDeserializeBytes(platform::rtti::TObject* object, const std::string& bytes) {
   std::stringstream stream(bytes);
   XMLDeserializeFromStream(object, stream);
-}
-
-// A folder of its own for files handed to other programs.
-class TempDir {
-public:
-  TempDir() : FPath(std::filesystem::temp_directory_path() / ("tly_xmlser_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(FPath);
-  }
-  ~TempDir() { std::filesystem::remove_all(FPath); }
-  std::string File(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-  std::filesystem::path FPath;
-};
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 bool HasProgram(const char* probe) { return std::system(probe) == 0; }
@@ -168,7 +142,7 @@ TEST_F(SerializationXml, IndependentReaders) {
   s.FText = "\u00e9/\"<&>'\t \u0151\u20ac\U0001F600";
   s.FKinds = {TColorKind::ckGreen};
   s.FPoint = {4, -5};
-  TempDir dir;
+  tly_test::TTempFolder dir("tly_xmlser");
   const std::string compact = dir.File("compact.xml"), formatted = dir.File("formatted.xml");
   XMLSerializeToFile(&s, false, compact, false);
   XMLSerializeToFile(&s, true, formatted, false);
@@ -177,9 +151,9 @@ TEST_F(SerializationXml, IndependentReaders) {
   if (HasProgram("xmllint --version >/dev/null 2>&1")) {
     const std::string again = dir.File("again.xml");
     ASSERT_EQ(0, std::system(("xmllint --encode iso-8859-2 " + compact + " >" + again).c_str()));
-    EXPECT_EQ(ReadFile(compact), ReadFile(again));
+    EXPECT_EQ(tly_test::ReadFileBytes(compact), tly_test::ReadFileBytes(again));
     ASSERT_EQ(0, std::system(("xmllint --format --encode iso-8859-2 " + formatted + " >" + again).c_str()));
-    EXPECT_EQ(ReadFile(formatted), ReadFile(again));
+    EXPECT_EQ(tly_test::ReadFileBytes(formatted), tly_test::ReadFileBytes(again));
   }
 
   // Python's reader sees the same elements, attributes and texts in both forms.
@@ -194,7 +168,7 @@ TEST_F(SerializationXml, IndependentReaders) {
       "out = []\n"
       "walk(ET.parse(sys.argv[1]).getroot(), 0, out)\n"
       "open(sys.argv[2], 'wb').write('\\n'.join(out).encode('utf-8'))\n";
-  WriteFile(dir.File("walk.py"), script);
+  tly_test::WriteFileBytes(dir.File("walk.py"), script);
   const std::string expected =
       "TScalars id=1 []\n"
       "  FBig [0]\n"
@@ -213,7 +187,7 @@ TEST_F(SerializationXml, IndependentReaders) {
   for (const std::string& file : {compact, formatted}) {
     const std::string out = dir.File("out.txt");
     ASSERT_EQ(0, std::system(("python3 " + dir.File("walk.py") + " " + file + " " + out).c_str()));
-    EXPECT_EQ(expected, ReadFile(out)) << file;
+    EXPECT_EQ(expected, tly_test::ReadFileBytes(out)) << file;
   }
 }
 
@@ -471,10 +445,10 @@ TEST_F(SerializationXml, EncodingSetting) {
 TEST_F(SerializationXml, HelperFilesAndDisabledMembers) {
   TSample sample;
   FillSample(sample);
-  TempDir dir;
+  tly_test::TTempFolder dir("tly_xmlser");
   const std::string file = dir.File("sample.xml");
   XMLSerializeToFile(&sample, true, file, false);
-  EXPECT_EQ(SampleFormatted, ReadFile(file));
+  EXPECT_EQ(SampleFormatted, tly_test::ReadFileBytes(file));
   TSample back;
   XMLDeserializeFromFile(&back, file);
   EXPECT_EQ(sample.FName, back.FName);

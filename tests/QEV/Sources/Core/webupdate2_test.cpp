@@ -4,23 +4,18 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "platform.threading.manualqueue.h"
 #include "platform.xml.h"
 #include "qev.core.task.h"
+#include "test_files.h"
 #include "tls_test_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::threading::ManualMainThreadQueue;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct Offer {
   bool exists;
@@ -160,7 +155,7 @@ TEST_F(WebUpdateTest, SavesTheManifestInTheAppDataFolderBeforeReadingIt) {
   manifest = Manifest(Entry("2.0.0.0"));
   update.SetAppDataDir(folder.Path() + "/tallyra/");  // a trailing delimiter is not doubled
   EXPECT_EQ(Check("1.0.0.0"), (Offer{true, "setup/tly_2.0.0.0.exe", "Frissítés 2.0.0.0"}));
-  EXPECT_EQ(ReadFile(folder.Path() + "/tallyra/update.xml"), manifest);
+  EXPECT_EQ(tly_test::ReadFileBytes(folder.Path() + "/tallyra/update.xml"), manifest);
 }
 
 TEST_F(WebUpdateTest, AFailedCheckIsSilent) {
@@ -208,7 +203,7 @@ TEST_F(WebUpdateTest, DownloadsTheUpdaterAsAPrivateExecutableWithProgress) {
   });
   std::string local = folder.Path() + "/tallyra/update_tly.exe";
   ASSERT_TRUE(update.DownloadFile("setup/update_tly.exe", local));
-  EXPECT_EQ(ReadFile(local), updater);
+  EXPECT_EQ(tly_test::ReadFileBytes(local), updater);
   EXPECT_EQ(fileSize, 4000);  // the size was asked first
   EXPECT_EQ(lastRead, 4000);
   struct stat st {};

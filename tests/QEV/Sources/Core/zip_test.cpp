@@ -5,11 +5,10 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 #include <random>
 #include <sstream>
+
+#include "test_files.h"
 
 namespace {
 
@@ -22,32 +21,26 @@ std::vector<uint8_t> Noise(size_t n, unsigned seed) {
   return v;
 }
 
-std::string TempFile(const char* name) {
-  return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()))).string();
-}
-
 // zlib's gzip file functions: an independent writer and reader of the gzip format.
 std::vector<uint8_t> GzioCompress(const std::vector<uint8_t>& data) {
-  std::string path = TempFile("tly-gzio-w");
+  const tly_test::TTempFolder folder("tly-gzio-w");
+  const std::string path = folder.File("data.gz");
   gzFile f = gzopen(path.c_str(), "wb");
   gzwrite(f, data.data(), static_cast<unsigned>(data.size()));
   gzclose(f);
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), {});
-  std::filesystem::remove(path);
-  return out;
+  return Bytes(tly_test::ReadFileBytes(path));
 }
 
 std::vector<uint8_t> GzioDecompress(const std::vector<uint8_t>& gz) {
-  std::string path = TempFile("tly-gzio-r");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(gz.data()), gz.size());
+  const tly_test::TTempFolder folder("tly-gzio-r");
+  const std::string path = folder.File("data.gz");
+  tly_test::WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(gz.data()), gz.size()));
   gzFile f = gzopen(path.c_str(), "rb");
   std::vector<uint8_t> out;
   uint8_t buf[4096];
   int n;
   while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
   gzclose(f);
-  std::filesystem::remove(path);
   return out;
 }
 
