@@ -5,6 +5,7 @@
 
 #include "platform.rtl.exceptions.h"
 #include "platform.rtti.registry.h"
+#include "platform.rtti.strconv.h"
 #include "platform.text.formatsettings.h"
 #include "qev.serialization.attr.h"
 #include "qev.encryption.md5.h"
@@ -14,8 +15,6 @@ using namespace platform::rtti;
 namespace {
 
 bool IsAssigned(const Variant& AAccount) { return !VarIsNullOrEmpty(AAccount); }
-
-std::string BoolText(bool AValue) { return AValue ? "True" : "False"; }
 
 // Half away from zero to the cent, on the exact amount.
 Currency RoundToCentsAwayFromZero(Currency AValue) {
@@ -114,13 +113,13 @@ std::string TImportInvoiceLine::GetGroupKeyText(TLineGroupCodes ALineGroupCodes)
     switch (code) {
       case gcVatPercentage: text += std::to_string(VatPercentage()); break;
       case gcVatExemption: text += VatExemptionTexts[VatExemption_Case()]; break;
-      case gcVatExemptionSimple: text += BoolText(VatExemption().empty()); break;
+      case gcVatExemptionSimple: text += BoolToStr(VatExemption().empty()); break;
       case gcVatOutOfScope: text += VatOutOfScopeTexts[VatOutofScope_Case()]; break;
-      case gcVatDomesticReverseCharge: text += BoolText(VatDomesticReverseCharge()); break;
-      case gcMarginsSchemeVAT: text += BoolText(MarginsSchemeVAT()); break;
-      case gcMarginsSchemeNoVAT: text += BoolText(MarginsSchemeNoVAT()); break;
+      case gcVatDomesticReverseCharge: text += BoolToStr(VatDomesticReverseCharge()); break;
+      case gcMarginsSchemeVAT: text += BoolToStr(MarginsSchemeVAT()); break;
+      case gcMarginsSchemeNoVAT: text += BoolToStr(MarginsSchemeNoVAT()); break;
       case gcMarginScheme: text += MarginSchemeIndicatorTexts[MarginSchemeIndicator()]; break;
-      case gcAdvanceIndicator: text += BoolText(AdvanceIndicator()); break;
+      case gcAdvanceIndicator: text += BoolToStr(AdvanceIndicator()); break;
       case gcAccountNumbers:
         text += VarToStr(LineNetAccountNumber()) + "|" + VarToStr(LineVatAccountNumberPayable()) + "|" +
                 VarToStr(LineVatAccountNumberReclaimable()) + "|" + VarToStr(LineVatAccountNumberReverse());
