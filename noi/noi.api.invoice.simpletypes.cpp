@@ -4,12 +4,6 @@
 
 namespace {
 
-template <typename T, std::size_t N>
-T TextToValue(const std::array<std::string_view, N>& texts, std::string_view text, T fallback) {
-  int index = NOIWireTextIndex(texts, text);
-  return index < 0 ? fallback : static_cast<T>(index);
-}
-
 template <std::size_t N>
 std::string Describe(const std::array<std::string_view, N>& descriptions, int value) {
   return std::string(NOIWireText(descriptions, value));
@@ -46,34 +40,36 @@ const std::array<std::string_view, 4> VatAmountMismatchDescriptions = {
 
 }  // namespace
 
-TVatExemption StrToVatExemption(std::string_view AValue) { return TextToValue(VatExemptionTexts, AValue, veNONE); }
+TVatExemption StrToVatExemption(std::string_view AValue) {
+  return NOIWireTextValue(VatExemptionTexts, AValue, veNONE);
+}
 
 TVatOutOfScope StrToVatOutOfScope(std::string_view AValue) {
-  return TextToValue(VatOutOfScopeTexts, AValue, vosNONE);
+  return NOIWireTextValue(VatOutOfScopeTexts, AValue, vosNONE);
 }
 
 TMarginSchemeIndicator StrToMarginSchemeIndicator(std::string_view AValue) {
-  return TextToValue(MarginSchemeIndicatorTexts, AValue, miNone);
+  return NOIWireTextValue(MarginSchemeIndicatorTexts, AValue, miNone);
 }
 
 TCustomerVatStatus StrToCustomerVatStatus(std::string_view AValue) {
-  return TextToValue(CustomerVatStatusTexts, AValue, cvsDomestic);
+  return NOIWireTextValue(CustomerVatStatusTexts, AValue, cvsDomestic);
 }
 
 TPaymentMethod StrToPaymentMethod(std::string_view AValue) {
-  return TextToValue(PaymentMethodTexts, AValue, pmTransfer);
+  return NOIWireTextValue(PaymentMethodTexts, AValue, pmTransfer);
 }
 
 TIncorporation StrToIncorporation(std::string_view AValue) {
-  return TextToValue(IncorporationTexts, AValue, icoOrganization);
+  return NOIWireTextValue(IncorporationTexts, AValue, icoOrganization);
 }
 
 TTaxPayerAddressKind StrToTaxPayerAddressKind(std::string_view AValue) {
-  return TextToValue(TaxPayerAddressKindTexts, AValue, takHQ);
+  return NOIWireTextValue(TaxPayerAddressKindTexts, AValue, takHQ);
 }
 
 TLineNatureIndicator StrToLineNatureIndicator(std::string_view AValue) {
-  return TextToValue(LineNatureIndicatorTexts, AValue, lniOther);
+  return NOIWireTextValue(LineNatureIndicatorTexts, AValue, lniOther);
 }
 
 std::string VatExemptionDescription(TVatExemption AValue) { return Describe(VatExemptionDescriptions, AValue); }

@@ -31,6 +31,11 @@ bool ParseDigits(std::string_view AText, std::size_t APos, std::size_t ACount, i
   throw EConvertError(platform::text::Format("'%s' is not a valid date and time", {std::string(AText)}));
 }
 
+// A required child that is not there.
+[[noreturn]] void RaiseMissing(std::string_view AName) {
+  throw platform::rtl::Exception(platform::text::Format("A node \"%s\" nem található!", {std::string(AName)}));
+}
+
 template <typename E, std::size_t N>
 E TableIndex(const std::array<std::string_view, N>& ATexts, std::string_view AText) {
   return static_cast<E>(NOIWireTextIndex(ATexts, AText));
@@ -119,8 +124,7 @@ bool TNOIAbstractXMLReader::GetChildText(TXMLNode ANode, std::string_view AName,
                                          bool ARequired) {
   TXMLNode child = FindChild(ANode, AName);
   if (!child) {
-    if (ARequired)
-      throw platform::rtl::Exception(platform::text::Format("A node \"%s\" nem található!", {std::string(AName)}));
+    if (ARequired) RaiseMissing(AName);
     AText.clear();
     return false;
   }
@@ -157,10 +161,6 @@ TNOIIntf<L> ReadUnwrappedList(TXMLNode ANode, std::string_view AItemName) {
   auto list = std::make_shared<L>();
   list->ReadXML(ANode);
   return list;
-}
-
-[[noreturn]] void RaiseMissing(std::string_view AName) {
-  throw platform::rtl::Exception(platform::text::Format("A node \"%s\" nem található!", {std::string(AName)}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// Exact decimal arithmetic of the invoice data readers: products and ratios of amounts rounded once,
+// Exact decimal arithmetic of the invoice model and its readers: products and ratios of amounts rounded once,
 // from the exact value, to a number of decimals.
 
 #include "platform.types.currency.h"

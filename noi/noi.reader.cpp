@@ -15,24 +15,18 @@ std::map<TNOIVersion, TInvoiceReaderClass>*& Registry() {
   return registry;
 }
 
-template <typename T, std::size_t N>
-T WireTextToValue(const std::array<std::string_view, N>& ATexts, std::string_view AText, T ADefault) {
-  const int index = NOIWireTextIndex(ATexts, AText);
-  return index < 0 ? ADefault : static_cast<T>(index);
-}
-
 }  // namespace
 
 TInvoiceCategory StrToEnumDef(std::string_view AText, TInvoiceCategory ADefault) {
-  return WireTextToValue(InvoiceCategoryTexts, AText, ADefault);
+  return NOIWireTextValue(InvoiceCategoryTexts, AText, ADefault);
 }
 
 TPaymentMethod StrToEnumDef(std::string_view AText, TPaymentMethod ADefault) {
-  return WireTextToValue(PaymentMethodTexts, AText, ADefault);
+  return NOIWireTextValue(PaymentMethodTexts, AText, ADefault);
 }
 
 TUnitOfMeasure StrToEnumDef(std::string_view AText, TUnitOfMeasure ADefault) {
-  return WireTextToValue(UnitOfMeasureTexts, AText, ADefault);
+  return NOIWireTextValue(UnitOfMeasureTexts, AText, ADefault);
 }
 
 void FinalizeNOIReader() {

@@ -3,8 +3,10 @@
 #include <array>
 #include <mutex>
 
+#include "noi.reader.amounts.h"
 #include "platform.rtl.exceptions.h"
 #include "platform.rtti.registry.h"
+#include "platform.rtti.strconv.h"
 #include "platform.text.formatsettings.h"
 #include "qev.serialization.attr.h"
 #include "qev.encryption.md5.h"
@@ -15,19 +17,11 @@ namespace {
 
 bool IsAssigned(const Variant& AAccount) { return !VarIsNullOrEmpty(AAccount); }
 
-std::string BoolText(bool AValue) { return AValue ? "True" : "False"; }
-
-// Half away from zero to the cent, on the exact amount.
-Currency RoundToCentsAwayFromZero(Currency AValue) {
-  const __int128 raw = AValue.Raw();
-  const __int128 cents = (raw >= 0 ? raw + 50 : raw - 50) / 100;
-  return Currency::FromRaw(static_cast<int64_t>(cents * 100));
-}
-
 // The picture "#,##0.00 " followed by the currency code, under the user's regional settings.
 std::string FormatAmount(Currency AValue, const std::string& ACurrencyCode) {
   const auto& settings = platform::text::FormatSettings();
-  return RoundToCentsAwayFromZero(AValue).ToStringFixed(2, settings.DecimalSeparator, settings.ThousandSeparator) +
+  return noi::amounts::RoundRatio(AValue.Raw(), Currency::Scale, 2, noi::amounts::rmAwayFromZero)
+             .ToStringFixed(2, settings.DecimalSeparator, settings.ThousandSeparator) +
          " " + ACurrencyCode;
 }
 
@@ -37,9 +31,7 @@ std::string Posting(const Variant& ADebit, const Variant& ACredit, Currency AAmo
 
 // 27 % of the net amount to the cent, halves away from zero, computed exactly.
 Currency ReverseChargeVat(Currency ANet) {
-  const __int128 millionths = static_cast<__int128>(ANet.Raw()) * 27;  // 1/1000000 units
-  const __int128 cents = (millionths >= 0 ? millionths + 5000 : millionths - 5000) / 10000;
-  return Currency::FromRaw(static_cast<int64_t>(cents * 100));
+  return noi::amounts::Percent(ANet, 27, 2, noi::amounts::rmAwayFromZero);
 }
 
 bool HasEUTaxNumber(const TImportInvoicePartner* APartner) { return !APartner->EUTaxNumber().empty(); }
@@ -114,13 +106,13 @@ std::string TImportInvoiceLine::GetGroupKeyText(TLineGroupCodes ALineGroupCodes)
     switch (code) {
       case gcVatPercentage: text += std::to_string(VatPercentage()); break;
       case gcVatExemption: text += VatExemptionTexts[VatExemption_Case()]; break;
-      case gcVatExemptionSimple: text += BoolText(VatExemption().empty()); break;
+      case gcVatExemptionSimple: text += BoolToStr(VatExemption().empty()); break;
       case gcVatOutOfScope: text += VatOutOfScopeTexts[VatOutofScope_Case()]; break;
-      case gcVatDomesticReverseCharge: text += BoolText(VatDomesticReverseCharge()); break;
-      case gcMarginsSchemeVAT: text += BoolText(MarginsSchemeVAT()); break;
-      case gcMarginsSchemeNoVAT: text += BoolText(MarginsSchemeNoVAT()); break;
+      case gcVatDomesticReverseCharge: text += BoolToStr(VatDomesticReverseCharge()); break;
+      case gcMarginsSchemeVAT: text += BoolToStr(MarginsSchemeVAT()); break;
+      case gcMarginsSchemeNoVAT: text += BoolToStr(MarginsSchemeNoVAT()); break;
       case gcMarginScheme: text += MarginSchemeIndicatorTexts[MarginSchemeIndicator()]; break;
-      case gcAdvanceIndicator: text += BoolText(AdvanceIndicator()); break;
+      case gcAdvanceIndicator: text += BoolToStr(AdvanceIndicator()); break;
       case gcAccountNumbers:
         text += VarToStr(LineNetAccountNumber()) + "|" + VarToStr(LineVatAccountNumberPayable()) + "|" +
                 VarToStr(LineVatAccountNumberReclaimable()) + "|" + VarToStr(LineVatAccountNumberReverse());

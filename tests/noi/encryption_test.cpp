@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <zlib.h>
-
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -10,50 +7,9 @@
 
 #include "noi.api.encryption.h"
 #include "noi.core.xml.h"
+#include "noi_test_support.h"
 #include "platform.text.codepage.h"
 #include "qev.encryption.h"
-
-namespace {
-
-std::string Hex(const std::vector<unsigned char>& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
-
-// OpenSSL as the independent oracle.
-std::string OpenSSLDigest(const EVP_MD* md, const std::string& bytes) {
-  std::vector<unsigned char> out(EVP_MAX_MD_SIZE);
-  unsigned int size = 0;
-  EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, md, nullptr), 1);
-  out.resize(size);
-  return Hex(out);
-}
-
-std::string OpenSSLBase64(const std::string& bytes) {
-  std::vector<unsigned char> out(4 * ((bytes.size() + 2) / 3) + 1);
-  int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                          static_cast<int>(bytes.size()));
-  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n));
-}
-
-std::string OpenSSLEncryptAES128ECB(const std::string& plain, const std::string& key) {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  std::vector<unsigned char> out(plain.size() + 32);
-  int n1 = 0, n2 = 0;
-  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr);
-  EVP_EncryptUpdate(ctx, out.data(), &n1, reinterpret_cast<const unsigned char*>(plain.data()),
-                    static_cast<int>(plain.size()));
-  EVP_EncryptFinal_ex(ctx, out.data() + n1, &n2);
-  EVP_CIPHER_CTX_free(ctx);
-  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n1 + n2));
-}
-
-}  // namespace
 
 TEST(NOIEncryption, DigestsTakeTheAnsiBytes) {
   const std::string texts[] = {"", "abc", "Jelszó-ő-Ű 123", std::string(300, 'x') + "ő"};

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "noi.reader.invoice.h"
+#include "noi_test_support.h"
 #include "platform.rtl.exceptions.h"
 #include "platform.rtti.registry.h"
 #include "qev.serialization.attr.h"
@@ -26,16 +25,7 @@ std::string OpenSSLMD5OfUTF16LE(const std::string& ascii) {
     bytes += c;
     bytes += '\0';
   }
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), out, &size, EVP_md5(), nullptr), 1);
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    hex += digits[out[i] >> 4];
-    hex += digits[out[i] & 15];
-  }
-  return hex;
+  return OpenSSLDigest(EVP_md5(), bytes);
 }
 
 // Net, VAT and gross of a line, in the invoice currency and in forints.

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <zlib.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +12,7 @@
 #include "platform.rtl.exceptions.h"
 #include "qev.core.zip.h"
 #include "qev.serialization.helper.h"
+#include "test_files.h"
 
 using platform::types::Currency;
 using platform::types::EncodeDate;
@@ -28,12 +25,7 @@ std::string FixtureDir() {
   return std::string(dir ? dir : ".") + "/tests/noi/invoicedata/";
 }
 
-std::string FixtureText(const std::string& AName) {
-  std::ifstream in(FixtureDir() + AName, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string FixtureText(const std::string& AName) { return tly_test::ReadFileBytes(FixtureDir() + AName); }
 
 // The text with every AFrom replaced; a fixture variant must really differ from its fixture.
 std::string Replaced(std::string AText, const std::string& AFrom, const std::string& ATo) {
@@ -42,28 +34,6 @@ std::string Replaced(std::string AText, const std::string& AFrom, const std::str
   for (; at != std::string::npos; at = AText.find(AFrom, at + ATo.size()))
     AText.replace(at, AFrom.size(), ATo);
   return AText;
-}
-
-// OpenSSL's Base64 and zlib's gzip as the tax authority would send them.
-std::string Base64(const std::string& ABytes) {
-  std::vector<unsigned char> out(4 * ((ABytes.size() + 2) / 3) + 1);
-  const int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(ABytes.data()),
-                                static_cast<int>(ABytes.size()));
-  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
-}
-
-std::string Gzip(const std::string& AText) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, AText.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AText.data()));
-  stream.avail_in = static_cast<uInt>(AText.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
 }
 
 // What one read left: the invoice, the records and whether it was read.
@@ -81,7 +51,8 @@ TReadResult ReadText(const std::string& AXml, int ABatchIndex = 0, bool ACompres
   result.Invoice->Customer()->SetTaxNumber("99999999");
   TXMLDocumentOwner owner;
   TXMLDocument* document = TNOIXML::CreateXMLDocument(&owner);
-  const std::string data = ACompressed ? Base64(Gzip(AXml)) : Base64(AXml);
+  const std::string data =
+      ACompressed ? OpenSSLBase64(ZlibGzip(AXml, Z_BEST_COMPRESSION)) : OpenSSLBase64(AXml);
   result.Read = ReadInvoiceData(result.Invoice.get(), data, ACompressed, document, result.Warnings);
   return result;
 }
@@ -549,8 +520,9 @@ TEST_F(InvoiceReadersTest, MalformedDataRaises) {
   TValidationRecords warnings;
   EXPECT_THROW(ReadInvoiceData(&invoice, "not base64!", false, document, warnings),
                platform::rtl::EConvertError);
-  EXPECT_THROW(ReadInvoiceData(&invoice, Base64("plain, not gzip"), true, document, warnings), EZLibError);
-  EXPECT_THROW(ReadInvoiceData(&invoice, Base64("<InvoiceData>"), false, document, warnings),
+  EXPECT_THROW(ReadInvoiceData(&invoice, OpenSSLBase64("plain, not gzip"), true, document, warnings),
+               EZLibError);
+  EXPECT_THROW(ReadInvoiceData(&invoice, OpenSSLBase64("<InvoiceData>"), false, document, warnings),
                platform::xml::EXMLError);
   EXPECT_TRUE(warnings.empty());
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "noi.api.encryption.h"
 #include "noi.api.types.h"
@@ -10,32 +9,7 @@ using platform::types::TDateTime;
 
 namespace {
 
-std::string OpenSSLSha3Hex(const std::string& AText) {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(AText.data(), AText.size(), out, &size, EVP_sha3_512(), nullptr);
-  static const char* digits = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned i = 0; i < size; ++i) {
-    hex += digits[out[i] >> 4];
-    hex += digits[out[i] & 15];
-  }
-  return hex;
-}
-
-std::string OpenSSLTokenBase64(const std::string& APlain, const std::string& AKey) {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  std::vector<unsigned char> out(APlain.size() + 32);
-  int n1 = 0, n2 = 0;
-  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(AKey.data()), nullptr);
-  EVP_EncryptUpdate(ctx, out.data(), &n1, reinterpret_cast<const unsigned char*>(APlain.data()),
-                    static_cast<int>(APlain.size()));
-  EVP_EncryptFinal_ex(ctx, out.data() + n1, &n2);
-  EVP_CIPHER_CTX_free(ctx);
-  std::vector<unsigned char> b64(4 * ((static_cast<std::size_t>(n1 + n2) + 2) / 3) + 1);
-  int n = EVP_EncodeBlock(b64.data(), out.data(), n1 + n2);
-  return std::string(reinterpret_cast<const char*>(b64.data()), static_cast<std::size_t>(n));
-}
+std::string OpenSSLSha3Hex(const std::string& AText) { return OpenSSLDigest(EVP_sha3_512(), AText); }
 
 TDateTime FixedClock() { return platform::types::EncodeDateTime(2024, 1, 31, 10, 30, 0, 0); }
 
@@ -124,7 +98,7 @@ TEST_F(NOIRequests, EveryRequestValidatesAgainstThePublishedSchema) {
   Client->Answer = "<TokenExchangeResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
                    "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
                    "<result><funcCode>OK</funcCode></result><encodedExchangeToken>" +
-                   OpenSSLTokenBase64(token, "exchangekey12345") + "</encodedExchangeToken></TokenExchangeResponse>";
+                   OpenSSLBase64(OpenSSLEncryptAES128ECB(token, "exchangekey12345")) + "</encodedExchangeToken></TokenExchangeResponse>";
   Client->ManageInvoice("<InvoiceData/>", ioCreate);
   EXPECT_EQ(LastText("exchangeToken"), token);
   const std::string data = LastText("invoiceOperations/invoiceOperation/invoiceData");

@@ -13,6 +13,7 @@
 #include "noi.api.encryption.h"
 #include "noi.api.validation.h"
 #include "noi.core.params.h"
+#include "noi_test_support.h"
 #include "onlineszamlautils.h"
 #include "platform.http.h"
 #include "tls_test_server.h"
@@ -31,20 +32,6 @@ std::string Answer(const std::string& AName, const std::string& ABody,
          Head + AResult + ABody + "</" + AName + ">";
 }
 
-std::string Gzip(const std::string& AText) {
-  z_stream z{};
-  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-  std::string out(AText.size() + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AText.data()));
-  z.avail_in = static_cast<uInt>(AText.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 std::string Gunzip(const std::string& ABytes) {
   z_stream z{};
   inflateInit2(&z, 31);
@@ -57,13 +44,6 @@ std::string Gunzip(const std::string& ABytes) {
   out.resize(z.total_out);
   inflateEnd(&z);
   return out;
-}
-
-std::string Base64(const std::string& ABytes) {
-  std::vector<unsigned char> out(4 * ((ABytes.size() + 2) / 3) + 1);
-  int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(ABytes.data()),
-                          static_cast<int>(ABytes.size()));
-  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n));
 }
 
 std::string Unbase64(const std::string& AText) {
@@ -137,7 +117,7 @@ protected:
       auto doc = platform::xml::Document::Parse(req.body);
       const bool compressed = doc.Root().FindPath("invoiceNumberQuery/invoiceNumber").Text() == "Z";
       const std::string data =
-          Base64(compressed ? Gzip(InvoiceXml) : InvoiceXml);
+          OpenSSLBase64(compressed ? ZlibGzip(InvoiceXml) : InvoiceXml);
       res.set_content(Answer("QueryInvoiceDataResponse",
                              "<invoiceDataResult><invoiceData>" + data + "</invoiceData><compressedContentIndicator>" +
                                  (compressed ? "true" : "false") + "</compressedContentIndicator></invoiceDataResult>"),
