@@ -32,12 +32,10 @@ endfunction()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# The tax authority's published files; a worktree outside the usual layout names them with -DTLY_SHARED_DIR=.
-set(TLY_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder that holds nav/ (schemas and samples)")
 
 # tly_test(<target> SOURCES ... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
 # Its main (tests/support/test_main.cpp) sets TZ=Europe/Budapest, QT_QPA_PLATFORM=offscreen, and
-# TLY_SHARED_DIR / TLY_SOURCE_DIR unless the environment already names them.
+# TLY_SOURCE_DIR unless the environment already names it.
 function(tly_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})

@@ -21,8 +21,7 @@ using platform::types::NoDateValue;
 namespace {
 
 std::string FixtureDir() {
-  const char* dir = std::getenv("TLY_SOURCE_DIR");
-  return std::string(dir ? dir : ".") + "/tests/noi/invoicedata/";
+  return tly_test::SourceDir() + "/tests/noi/invoicedata/";
 }
 
 std::string FixtureText(const std::string& AName) { return tly_test::ReadFileBytes(FixtureDir() + AName); }

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-// The tax authority's published files beside the source tree.
-inline std::string NavDir() {
-  const char* dir = std::getenv("TLY_SHARED_DIR");
-  return std::string(dir ? dir : "../shared") + "/nav";
-}
+#include "test_files.h"
+
+using tly_test::NavDir;
 
 // OpenSSL and zlib as the independent oracles of the digests, Base64, the token cipher and gzip.
 

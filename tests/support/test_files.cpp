@@ -2,11 +2,20 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 namespace tly_test {
+
+std::string SourceDir() {
+  const char* dir = std::getenv("TLY_SOURCE_DIR");
+  return dir ? dir : ".";
+}
+
+std::string NavDir() { return SourceDir() + "/tests/nav"; }
 
 std::string ReadFileBytes(const std::filesystem::path& AFileName) {
   std::ifstream in(AFileName, std::ios::binary);

@@ -7,6 +7,10 @@
 // Files and folders the tests make and read back.
 namespace tly_test {
 
+// The source tree's folder, and the tax authority's published schemas and samples copied into it.
+std::string SourceDir();
+std::string NavDir();
+
 std::string ReadFileBytes(const std::filesystem::path& AFileName);  // empty when the file is missing
 void WriteFileBytes(const std::filesystem::path& AFileName, std::string_view ABytes);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -15,10 +17,6 @@ namespace {
 const std::string kApi = "http://schemas.nav.gov.hu/OSA/3.0/api";
 const std::string kCommon = "http://schemas.nav.gov.hu/NTCA/1.0/common";
 
-std::string SharedDir() {
-  const char* dir = std::getenv("TLY_SHARED_DIR");
-  return dir ? dir : "../shared";
-}
 
 }  // namespace
 
@@ -104,8 +102,8 @@ TEST(XmlBuild, IndentedSerialization) {
 }
 
 TEST(XmlSchema, PublishedSampleValidatesAndABrokenOneDoesNot) {
-  const std::string xsd = SharedDir() + "/nav/schemas/3.0/all.xsd";
-  auto sample = Document::ParseFile(SharedDir() + "/nav/api-samples/queryTaxpayer.xml");
+  const std::string xsd = tly_test::NavDir() + "/schemas/3.0/all.xsd";
+  auto sample = Document::ParseFile(tly_test::NavDir() + "/api-samples/queryTaxpayer.xml");
   EXPECT_TRUE(sample.ValidateAgainstSchema(xsd).empty());
   sample.Root().FindPath("taxNumber").SetText("not a tax number");
   EXPECT_FALSE(sample.ValidateAgainstSchema(xsd).empty());

@@ -13,6 +13,7 @@
 #include "qev.encryption.sha.h"
 #include "qev.encryption.sha3.h"
 #include "test_helpers.h"
+#include "test_files.h"
 
 using testing_helpers::Hex;
 using testing_helpers::MessageOf;
@@ -246,13 +247,8 @@ TEST(Hash, SpongeShortcutsAndOtherAlgorithms) {
 
 // The tax authority's samples: SHA3-512 of requestId + timestamp (yyyyMMddHHmmss) + signing key.
 TEST(Hash, RequestSignatureOfThePublishedSamples) {
-  // The common test main names the shared folder.
-  const char* fromEnvironment = std::getenv("TLY_SHARED_DIR");
-  const std::string shared = fromEnvironment ? fromEnvironment : "";
-  if (!std::ifstream(shared + "/nav/api-samples/queryTaxpayer.xml"))
-    GTEST_SKIP() << "no samples in " << shared;
   for (const char* sample : {"queryTaxpayer.xml", "tokenExchange.xml", "queryTransactionStatus.xml"}) {
-    std::ifstream file(std::string(shared) + "/nav/api-samples/" + sample);
+    std::ifstream file(tly_test::NavDir() + "/api-samples/" + sample);
     ASSERT_TRUE(file) << sample;
     const std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::smatch id, time, signature, key;
