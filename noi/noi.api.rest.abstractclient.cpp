@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "noi.api.encryption.h"
+#include "noi.api.invoice.generator.h"
 #include "noi.api.types.h"
 #include "platform.text.format.h"
 #include "platform.types.datetimeformat.h"
@@ -235,4 +236,11 @@ TNOIIntf<INOIInterface> TNOIAbstractRestClient::ManageInvoice(const std::string&
   BuildManageInvoiceRequest(doc.Get(), AInvoiceData, AInvoiceOperation, error);
   return ReadAnswer<TNOIManageInvoiceResponseType>(doc.Get(), "ManageInvoiceResponse",
                                                    "Hiányó response tag: ManageInvoiceResponse", error);
+}
+
+TNOIIntf<INOIInterface> TNOIAbstractRestClient::ManageInvoice(TNOIInvoice& AInvoice) {
+  // The invoice's document lives only for this call.
+  TXMLDocumentOwner documents;
+  TXMLDocument* invoiceXML = TNOIInvoiceGenerator(&documents).CreateXML(AInvoice);
+  return ManageInvoice(TNOIXML::GetXMLDocText(invoiceXML), AInvoice.InvoiceOperation);
 }

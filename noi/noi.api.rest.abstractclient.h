@@ -12,6 +12,8 @@
 #include "platform.rtl.exceptions.h"
 #include "platform.types.datetime.h"
 
+class TNOIInvoice;
+
 TLY_DECLARE_EXCEPTION(ENOIRestException, platform::rtl::Exception);
 TLY_DECLARE_EXCEPTION(ENOIRestHttpException, ENOIRestException);
 
@@ -83,6 +85,8 @@ public:
                                             const std::string& ASupplierTaxNumber);
   TNOIIntf<INOIInterface> QueryTransactionStatus(const std::string& ATransactionID, bool AReturnOriginalRequest);
   TNOIIntf<INOIInterface> ManageInvoice(const std::string& AInvoiceData, TInvoiceOperation AInvoiceOperation);
+  // Submits the invoice as its invoice data with its own operation.
+  TNOIIntf<INOIInterface> ManageInvoice(TNOIInvoice& AInvoice);
 
   virtual void CancelOperation() {}
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "noi.api.encryption.h"
+#include "noi.api.invoice.generator.h"
 #include "noi.api.types.h"
+#include "noi.core.utils.h"
 #include "noi_test_support.h"
 #include "onlineszamlautils.h"
 
@@ -10,6 +12,14 @@ using platform::types::TDateTime;
 namespace {
 
 std::string OpenSSLSha3Hex(const std::string& AText) { return OpenSSLDigest(EVP_sha3_512(), AText); }
+
+// A token exchange answer carrying the token enciphered with the exchange key.
+std::string TokenAnswer(const std::string& AToken, const std::string& AExchangeKey) {
+  return "<TokenExchangeResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
+         "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
+         "<result><funcCode>OK</funcCode></result><encodedExchangeToken>" +
+         OpenSSLBase64(OpenSSLEncryptAES128ECB(AToken, AExchangeKey)) + "</encodedExchangeToken></TokenExchangeResponse>";
+}
 
 TDateTime FixedClock() { return platform::types::EncodeDateTime(2024, 1, 31, 10, 30, 0, 0); }
 
@@ -95,10 +105,7 @@ TEST_F(NOIRequests, EveryRequestValidatesAgainstThePublishedSchema) {
   Client->QueryTransactionStatus("T1", true);
   // A submission first exchanges a token.
   const std::string token = "0123456789abcdef0123456789abcdef";
-  Client->Answer = "<TokenExchangeResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
-                   "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
-                   "<result><funcCode>OK</funcCode></result><encodedExchangeToken>" +
-                   OpenSSLBase64(OpenSSLEncryptAES128ECB(token, "exchangekey12345")) + "</encodedExchangeToken></TokenExchangeResponse>";
+  Client->Answer = TokenAnswer(token, "exchangekey12345");
   Client->ManageInvoice("<InvoiceData/>", ioCreate);
   EXPECT_EQ(LastText("exchangeToken"), token);
   const std::string data = LastText("invoiceOperations/invoiceOperation/invoiceData");
@@ -114,6 +121,46 @@ TEST_F(NOIRequests, EveryRequestValidatesAgainstThePublishedSchema) {
     EXPECT_TRUE(errors.empty()) << operation << ": " << (errors.empty() ? "" : errors.front()) << "\n" << text;
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << operation;
   }
+}
+
+// The model's invoice goes out as its generated invoice data under its own operation.
+TEST_F(NOIRequests, ManageInvoiceOfTheSubmissionModel) {
+  platform::xml::InitParser();
+  InitializeNOICoreUtils();
+  TNOIInvoice invoice(icNormal);
+  invoice.InvoiceNumber = "TLY-OUT-002";
+  invoice.InvoiceIssueDate = platform::types::EncodeDate(2024, 1, 31);
+  invoice.InvoiceDeliveryDate = platform::types::EncodeDate(2024, 1, 30);
+  invoice.InvoiceOperation = ioStorno;
+  invoice.InvoiceReference()->OriginalInvoiceNumber = "TLY-OUT-001";
+  invoice.InvoiceReference()->ModificationIndex = 1;
+  invoice.SupplierInfo()->TaxNumber = "12345678-2-41";
+  invoice.SupplierInfo()->Name = "Minta Kft.";
+  invoice.SupplierInfo()->Address()->PostalCode = "1111";
+  invoice.SupplierInfo()->Address()->City = "Budapest";
+  invoice.SupplierInfo()->Address()->AdditionalAddressDetail = "Fő utca 1.";
+  invoice.CustomerInfo()->CustomerVatStatus = cvsPrivatePerson;
+  TNOIInvoiceLine* line = invoice.NewInvoiceLine();
+  line->LineNumber = 1;
+  line->LineAmountsNormal()->LineVatRate()->VatPercentage = 27;
+  line->LineAmountsNormal()->SetLineNetAmount(-1000);
+  line->LineAmountsNormal()->SetLineVatAmount(-270);
+  line->LineAmountsNormal()->SetLineGrossAmountNormal(-1270);
+  TXMLDocumentOwner owner;
+  const std::string expected = TNOIXML::GetXMLDocText(TNOIInvoiceGenerator(&owner).CreateXML(invoice));
+
+  Client->Answer = TokenAnswer("0123456789abcdef0123456789abcdef", "exchangekey12345");
+  Client->ManageInvoice(invoice);
+  ASSERT_EQ(Client->Sent.size(), 2u);
+  EXPECT_EQ(Client->Sent.back().first, "manageInvoice");
+  const std::string xsd = NavDir() + "/schemas/3.0/all.xsd";
+  auto errors = LastSent().ValidateAgainstSchema(xsd);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+  EXPECT_EQ(LastText("invoiceOperations/invoiceOperation/invoiceOperation"), "STORNO");
+  const std::string data = TNOIEncryption::Base64Decode(LastText("invoiceOperations/invoiceOperation/invoiceData"));
+  EXPECT_EQ(data, expected);
+  errors = platform::xml::Document::Parse(data).ValidateAgainstSchema(xsd);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front()) << "\n" << data;
 }
 
 TEST_F(NOIRequests, OperationElementsAndConversions) {
