@@ -25,7 +25,9 @@ enum TKind : int {
   kMoney = 6,
   kExchange = 7,
   kRate = 8,
-  kPaymentMethod = 9
+  kPaymentMethod = 9,
+  kPostalCode = 10,
+  kAlphanumeric = 11
 };
 
 // Writes one invoice element by element, in the order of the invoice data schema.
@@ -154,7 +156,9 @@ void TInvoiceWriter::TaxNumber(TXMLNode AParent, std::string_view AName, const s
 void TInvoiceWriter::SimpleAddressParts(TXMLNode AParent, const TNOISimpleAddress& AAddress) {
   Text(AParent, "countryCode", AAddress.CountryCode, NOIBaseNamespace);
   Text(AParent, "region", AAddress.Region, NOIBaseNamespace);
-  Text(AParent, "postalCode", AAddress.PostalCode, NOIBaseNamespace);
+  // An unknown postal code goes on the wire as "0000", a known one as it stands (foreign codes hold blanks).
+  const bool unknown = AAddress.PostalCode.find_first_not_of(" \t\r\n") == std::string::npos;
+  Value(AParent, "postalCode", AAddress.PostalCode, unknown ? kPostalCode : kText, NOIBaseNamespace);
   Text(AParent, "city", AAddress.City, NOIBaseNamespace);
   Text(AParent, "additionalAddressDetail", AAddress.AdditionalAddressDetail, NOIBaseNamespace);
 }
@@ -296,8 +300,10 @@ void TInvoiceWriter::AdditionalData(TXMLNode AParent, std::string_view AName,
 void TInvoiceWriter::ProductCode(TXMLNode AParent, std::string_view AName, const TNOIProductCode& ACode) {
   TXMLNode node = Element(AParent, AName);
   Wire(node, "productCodeCategory", ProductCodeCategoryTexts, ACode.ProductCodeCategory);
-  Value(node, ACode.ProductCodeCategory == pcOWN ? "productCodeOwnValue" : "productCodeValue",
-        ACode.ProductCode, kText);
+  if (ACode.ProductCodeCategory == pcOWN)
+    Value(node, "productCodeOwnValue", ACode.ProductCode, kText);
+  else
+    Value(node, "productCodeValue", ACode.ProductCode, kAlphanumeric);
 }
 
 void TInvoiceWriter::Line(TXMLNode ALines, const TNOIInvoiceLine& ALine) {
@@ -357,7 +363,7 @@ void TInvoiceWriter::Line(TXMLNode ALines, const TNOIInvoiceLine& ALine) {
     TXMLNode data = Element(node, "dieselOilPurchase");
     SimpleAddressParts(Element(data, "purchaseLocation"), *diesel->PurchaseLocation());
     Date(data, "purchaseDate", diesel->PurchaseDate, true);
-    Text(data, "vehicleRegistrationNumber", diesel->VehicleRegistrationNumber);
+    Value(data, "vehicleRegistrationNumber", diesel->VehicleRegistrationNumber, kAlphanumeric);
     Number(data, "dieselOilQuantity", diesel->DieselOilQuantity, kQuantity);
   }
   Flag(node, "netaDeclaration", ALine.NetaDeclaration);

@@ -295,6 +295,13 @@ TEST_F(InvoiceGeneratorTest, GeneratedInvoicesValidateAndReadBackWithTheirTotals
          AInvoice.CustomerInfo()->CustomerVatStatus = cvsPrivatePerson;
        }},
       {"every part", icNormal, FillEveryPart},
+      {"aggregate", icAggregate,
+       [](TNOIInvoice& AInvoice) {
+         for (int day : {5, 12}) {
+           TNOIInvoiceLine* line = AddNormalLine(AInvoice, 27, "1000", "270");
+           line->AggregateInvoiceLineData()->LineDeliveryDate = Date(2024, 2, day);
+         }
+       }},
       {"no lines", icNormal, [](TNOIInvoice&) {}},
       {"simplified, no lines", icSimplified, [](TNOIInvoice&) {}},
   };
@@ -536,6 +543,40 @@ TEST_F(InvoiceGeneratorTest, UnusedPartsAreLeftOut) {
   document = platform::xml::Document::Parse(Generate(invoice).Text);
   EXPECT_EQ(Find(document, "invoiceReference/modifyWithoutMaster").Text(), "false");
   EXPECT_EQ(Find(document, "invoiceLines/line/lineDiscountData/discountValue").Text(), "5.00");
+}
+
+// Codes that the schema allows only letters and digits in keep only those; an unknown postal code is "0000".
+TEST_F(InvoiceGeneratorTest, CodesKeepLettersAndDigits) {
+  TNOIInvoice invoice(icNormal);
+  FillParties(invoice);
+  invoice.CustomerInfo()->Address()->PostalCode = " ";
+  invoice.SupplierInfo()->Address()->PostalCode = "SW1A 1AA";
+  TNOIInvoiceLine* line = AddNormalLine(invoice, 27, "100", "27");
+  TNOIProductCode* code = line->NewProductCode();
+  code->ProductCodeCategory = pcVTSZ;
+  code->ProductCode = "8703 21-90";
+  TNOIProductCode* own = line->NewProductCode();
+  own->ProductCodeCategory = pcOWN;
+  own->ProductCode = "saját/1";
+  TNOIDiselOilPurchase* diesel = line->DieselOilPurchase();
+  diesel->PurchaseLocation()->City = "Budapest";
+  diesel->PurchaseLocation()->AdditionalAddressDetail = "Benzinkút";
+  diesel->PurchaseDate = Date(2024, 3, 1);
+  diesel->VehicleRegistrationNumber = "ABC-123";
+  const std::string text = Generate(invoice).Text;
+  const std::vector<std::string> errors = SchemaErrors(text);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+  const auto document = platform::xml::Document::Parse(text);
+  EXPECT_EQ(Find(document, "invoiceHead/customerInfo/customerAddress/simpleAddress/postalCode").Text(),
+            "0000");
+  EXPECT_EQ(Find(document, "invoiceHead/supplierInfo/supplierAddress/simpleAddress/postalCode").Text(),
+            "SW1A 1AA");
+  const auto codes = Find(document, "invoiceLines/line/productCodes").ChildElements();
+  ASSERT_EQ(codes.size(), 2u);
+  EXPECT_EQ(codes[0].FindPath("productCodeValue").Text(), "87032190");
+  EXPECT_EQ(codes[1].FindPath("productCodeOwnValue").Text(), "saját/1");
+  EXPECT_EQ(Find(document, "invoiceLines/line/dieselOilPurchase/vehicleRegistrationNumber").Text(), "ABC123");
+  EXPECT_EQ(Find(document, "invoiceLines/line/dieselOilPurchase/purchaseLocation/postalCode").Text(), "0000");
 }
 
 TEST_F(InvoiceGeneratorTest, InvoiceWithoutLinesCarriesAZeroRateOf27Percent) {
