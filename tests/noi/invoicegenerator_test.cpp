@@ -73,6 +73,16 @@ TNOIInvoiceLine* AddSimplifiedLine(TNOIInvoice& AInvoice, int APercent, const ch
   return line;
 }
 
+// A customs tariff code and an own code.
+void AddProductCodes(TNOIInvoiceLine& ALine, const char* ATariffCode, const char* AOwnCode) {
+  TNOIProductCode* code = ALine.NewProductCode();
+  code->ProductCodeCategory = pcVTSZ;
+  code->ProductCode = ATariffCode;
+  TNOIProductCode* own = ALine.NewProductCode();
+  own->ProductCodeCategory = pcOWN;
+  own->ProductCode = AOwnCode;
+}
+
 // 1.5 kg of packaging at 80 a kilogram.
 void FillProductFee(TNOIProductFeeData& AData) {
   AData.ProductFeeCode()->ProductCodeCategory = pcKT;
@@ -143,12 +153,7 @@ void FillEveryPart(TNOIInvoice& AInvoice) {
   advance->AdvanceOriginalInvoice = "TLY-ELO-1";
   advance->AdvancePaymentDate = Date(2024, 1, 10);
   advance->AdvanceExchangeRate = Currency(1);
-  TNOIProductCode* code = line->NewProductCode();
-  code->ProductCodeCategory = pcVTSZ;
-  code->ProductCode = "87032190";
-  TNOIProductCode* own = line->NewProductCode();
-  own->ProductCodeCategory = pcOWN;
-  own->ProductCode = "saját kód";
+  AddProductCodes(*line, "87032190", "saját kód");
   line->LineNatureIndicator = lniProduct;
   line->Quantity = Currency(2);
   line->UnitOfMeasure = umPiece;
@@ -552,12 +557,7 @@ TEST_F(InvoiceGeneratorTest, CodesKeepLettersAndDigits) {
   invoice.CustomerInfo()->Address()->PostalCode = " ";
   invoice.SupplierInfo()->Address()->PostalCode = "SW1A 1AA";
   TNOIInvoiceLine* line = AddNormalLine(invoice, 27, "100", "27");
-  TNOIProductCode* code = line->NewProductCode();
-  code->ProductCodeCategory = pcVTSZ;
-  code->ProductCode = "8703 21-90";
-  TNOIProductCode* own = line->NewProductCode();
-  own->ProductCodeCategory = pcOWN;
-  own->ProductCode = "saját/1";
+  AddProductCodes(*line, "8703 21-90", "saját/1");
   TNOIDiselOilPurchase* diesel = line->DieselOilPurchase();
   diesel->PurchaseLocation()->City = "Budapest";
   diesel->PurchaseLocation()->AdditionalAddressDetail = "Benzinkút";
