@@ -152,7 +152,13 @@ std::shared_ptr<Skin> CreateTheBezierSkin(std::string_view APalette) {
   skin->SetActivePalette(APalette);
 
   auto palette = [&skin](std::string_view AName) { return skin->PaletteColor(AName).value_or(QColor()); };
-  skin->AddColor("ContainerBorderColor", palette("Paint Shadow").darker(130));
+  // A quarter of the way from the background to the text: visible on light and dark palettes alike.
+  const QColor paint = palette("Paint");
+  const QColor brush = palette("Brush");
+  auto quarter = [](int APaint, int ABrush) { return APaint + (ABrush - APaint) / 4; };
+  skin->AddColor("ContainerBorderColor",
+                 QColor(quarter(paint.red(), brush.red()), quarter(paint.green(), brush.green()),
+                        quarter(paint.blue(), brush.blue())));
   skin->AddColor("InactiveColor", palette("Paint Shadow"));
   skin->AddColor("Accent Paint", palette("Accent Paint"));
   skin->SetElement("Common", "Button", {palette("Paint"), palette("Brush")});
