@@ -109,6 +109,29 @@ TEST_F(MessageDialogTest, DefaultAndCancelButtons) {
   EXPECT_EQ(ShowAnd(form.get(), [](QWidget* AModal) { QTest::keyClick(AModal, Qt::Key_Return); }), mrNo);
 }
 
+TEST_F(MessageDialogTest, HelpTellsThatNoHelpIsAvailableAndLeavesTheDialogOpen) {
+  auto form = BuildMessageDialog("Kérdés", mtConfirmation, {mbOK, mbHelp});
+  QString notice, noticeCaption;
+  bool stillOpen = false;
+  const int result = ShowAnd(form.get(), [&](QWidget* AModal) {
+    auto* dialog = static_cast<QDialog*>(AModal);
+    WhenModal([&, dialog](QWidget* ANotice) {
+      noticeCaption = ANotice->windowTitle();
+      notice = ANotice->findChild<QLabel*>("Message")->text();
+      Button(static_cast<QDialog*>(ANotice), "OK")->click();
+      QTimer::singleShot(0, [&, dialog] {
+        stillOpen = dialog->isVisible();
+        Button(dialog, "OK")->click();
+      });
+    });
+    Button(dialog, "Help")->click();
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(noticeCaption, QStringLiteral("Segít"));
+  EXPECT_EQ(notice, QStringLiteral("Nem áll rendelkezésre segítség"));
+}
+
 TEST_F(MessageDialogTest, CaptionsAndIconsByType) {
   struct Row {
     TMsgDlgType Type;
