@@ -1,8 +1,6 @@
 #include "kontir.export.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "platform.rtl.exceptions.h"
+#include "python_oracle.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -46,26 +45,7 @@ std::vector<std::string> Split(const std::string& ALine) {
 
 // The workbook as openpyxl reads it (tests/converter/xlsx_readback.py).
 TBookDump ReadBack(const std::string& AFileName) {
-  int fds[2];
-  if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    ::execl(TLY_PYTHON3, TLY_PYTHON3, TLY_XLSX_READBACK, AFileName.c_str(), nullptr);
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-    output.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("openpyxl could not read " + AFileName);
+  const std::string output = tly_test::RunPythonOracle(TLY_XLSX_READBACK, AFileName);
   TBookDump dump;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
