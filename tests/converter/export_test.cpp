@@ -7,12 +7,14 @@
 #include <set>
 #include <sstream>
 
+#include "invoice_fixture.h"
 #include "platform.rtl.exceptions.h"
 #include "python_oracle.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
 using platform::types::EncodeDate;
+using tly_test::AddLine;
 
 namespace {
 
@@ -77,18 +79,6 @@ void ExpectCells(const TBookDump& ABook, const std::string& ASheet,
       EXPECT_EQ(expected.Format, cell.Format) << expected.Address;
     }
   }
-}
-
-TImportInvoiceLine* AddLine(TImportInvoice& AInvoice, const std::string& ADescription, int AVatPercentage,
-                            Currency ANet, Currency AVat) {
-  auto* line = new TImportInvoiceLine(&AInvoice);
-  line->SetLineDescription(ADescription);
-  line->SetVatPercentage(AVatPercentage);
-  line->SetLineNetAmount(ANet);
-  line->SetLineVatAmount(AVat);
-  line->SetLineGrossAmount(ANet + AVat);
-  AInvoice.Lines()->Add(line);
-  return line;
 }
 
 // The invoices of the tests, owned by the list.
@@ -215,16 +205,16 @@ TEST(NOIExport, OnlyDetailsFillsTheRowsOfEachInvoiceInTurn) {
   tly_test::TTempFolder dir{"tly_export"};
   TInvoices invoices;
   TImportInvoice& first = invoices.Add("F-1", "EUR");
-  TImportInvoiceLine* vat27 = AddLine(first, "Áru", 27, Currency(100), Currency(27));
-  vat27->SetLineNetAccountNumber(Variant("911"));
-  vat27->SetLineVatAccountNumberPayable(Variant("467"));
-  vat27->SetAdvanceIndicator(true);
-  TImportInvoiceLine* vat0 = AddLine(first, "Mentes", 0, Currency(50), Currency(0));
-  vat0->SetVatExemption("AAM");
-  vat0->SetVatDomesticReverseCharge(true);
+  TImportInvoiceLine& vat27 = AddLine(first, "Áru", 27, "100", "27", "100", "27");
+  vat27.SetLineNetAccountNumber(Variant("911"));
+  vat27.SetLineVatAccountNumberPayable(Variant("467"));
+  vat27.SetAdvanceIndicator(true);
+  TImportInvoiceLine& vat0 = AddLine(first, "Mentes", 0, "50", "0", "50", "0");
+  vat0.SetVatExemption("AAM");
+  vat0.SetVatDomesticReverseCharge(true);
   invoices.Add("Üres");  // no lines
-  AddLine(invoices.Add("F-2"), "Szolgáltatás", 5, Currency(200), Currency(10));
-  AddLine(invoices.Add("F-3"), "Díj", 18, Currency(10), Currency(2));
+  AddLine(invoices.Add("F-2"), "Szolgáltatás", 5, "200", "10", "200", "10");
+  AddLine(invoices.Add("F-3"), "Díj", 18, "10", "2", "10", "2");
 
   Export(ekOnlyDetails, dir.File("tetelek"), invoices);
   const TBookDump book = ReadBack(dir.File("tetelek.xlsx"));
@@ -268,7 +258,7 @@ TEST(NOIExport, OnlyDetailsFillsTheRowsOfEachInvoiceInTurn) {
 TEST(NOIExport, AllOneFileNamesEachLineSheetAfterItsInvoice) {
   tly_test::TTempFolder dir{"tly_export"};
   TInvoices invoices;
-  AddLine(invoices.Add("A/2024/17"), "Első", 27, Currency(10), Currency(2));
+  AddLine(invoices.Add("A/2024/17"), "Első", 27, "10", "2", "10", "2");
   invoices.Add("B:1*[x]?\\");
   invoices.Add("a/2024/17");                                 // same name as the first, in another case
   invoices.Add("0123456789012345678901234567890123456789");  // longer than a sheet name may be
@@ -295,8 +285,8 @@ TEST(NOIExport, AllOneFileNamesEachLineSheetAfterItsInvoice) {
 TEST(NOIExport, AllSeparatedWritesAWorkbookPerInvoice) {
   tly_test::TTempFolder dir{"tly_export"};
   TInvoices invoices;
-  AddLine(invoices.Add("A/2024/17"), "Egy", 27, Currency(10), Currency(2));
-  AddLine(invoices.Add("SZ.2024.17", "USD"), "Kettő", 0, Currency(5), Currency(0));
+  AddLine(invoices.Add("A/2024/17"), "Egy", 27, "10", "2", "10", "2");
+  AddLine(invoices.Add("SZ.2024.17", "USD"), "Kettő", 0, "5", "0", "5", "0");
   invoices.Add("SZ/2024/17");
 
   Export(ekAllSeparated, dir.Path().string(), invoices);
@@ -319,9 +309,9 @@ TEST(NOIExport, GroupedLinesWriteTheGroupSums) {
   tly_test::TTempFolder dir{"tly_export"};
   TInvoices invoices;
   TImportInvoice& invoice = invoices.Add("G-1");
-  AddLine(invoice, "Egy", 27, Currency(100), Currency(27));
-  AddLine(invoice, "Kettő", 27, Currency(50), Currency::Parse("13.5"));
-  AddLine(invoice, "Három", 5, Currency(20), Currency(1));
+  AddLine(invoice, "Egy", 27, "100", "27", "100", "27");
+  AddLine(invoice, "Kettő", 27, "50", "13.5", "50", "13.5");
+  AddLine(invoice, "Három", 5, "20", "1", "20", "1");
 
   Export(ekAllOneFile, dir.File("g.xlsx"), invoices, true);
   const TBookDump book = ReadBack(dir.File("g.xlsx"));
