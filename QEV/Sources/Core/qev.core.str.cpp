@@ -99,3 +99,10 @@ std::string TrimWhiteSpace(std::string_view AText) {
   const size_t last = AText.find_last_not_of(white);
   return std::string(AText.substr(first, last - first + 1));
 }
+
+std::string Trim(std::string_view AText) {
+  size_t first = 0, last = AText.size();
+  while (first < last && static_cast<unsigned char>(AText[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(AText[last - 1]) <= ' ') --last;
+  return std::string(AText.substr(first, last - first));
+}

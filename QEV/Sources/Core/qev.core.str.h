@@ -33,3 +33,5 @@ std::string ReplaceChars(std::string_view AText, const std::vector<char32_t>& AC
 std::string MakeSingleLine(std::string_view AText);
 // Blanks, CR, LF and backspace removed from both ends.
 std::string TrimWhiteSpace(std::string_view AText);
+// The run-time library's Trim: every character up to the blank (code 32) removed from both ends.
+std::string Trim(std::string_view AText);

@@ -1,0 +1,34 @@
+#include "common.types.h"
+
+using platform::types::IsNoDate;
+
+void TPreloadParams::Clear() {
+  BeginDate = platform::types::TDate{platform::types::NoDateValue};
+  EndDate = platform::types::TDate{platform::types::NoDateValue};
+  FirmName.clear();
+  FirmTaxNumber.clear();
+  Direction = idOutbound;
+  RestParams.Clear();
+}
+
+bool TPreloadParams::IsValid(std::string& AErrors) const {
+  AErrors.clear();
+  auto add = [&](const std::string& AMessage) {
+    if (!AErrors.empty()) AErrors += "\r\n";
+    AErrors += AMessage;
+  };
+  std::string credentials;
+  if (!RestParams.IsValid(credentials)) add(credentials);
+  const bool noBegin = IsNoDate(BeginDate);
+  const bool noEnd = IsNoDate(EndDate);
+  if (noBegin) add("Nem adta meg az időszak kezdetét!");
+  if (noEnd) add("Nem adta meg az időszak végét!");
+  if (!noBegin && !noEnd) {
+    if (BeginDate > EndDate)
+      add("A kezdő dátumnak kisebbnek kell lennie, mint a vége dátumnak!");
+    else if (EndDate > BeginDate + 34)
+      add("A dátum intervallum nem lehet 35 napnál nagyobb!");
+  }
+  if (FirmName.empty()) add("Nem választott céget");
+  return AErrors.empty();
+}
