@@ -13,6 +13,15 @@ std::string OpenSSLSha3Hex(const std::string& AText) { return OpenSSLDigest(EVP_
 
 TDateTime FixedClock() { return platform::types::EncodeDateTime(2024, 1, 31, 10, 30, 0, 0); }
 
+// The token exchange's answer carrying the token, encrypted with the test client's exchange key.
+std::string TokenAnswer(const std::string& AToken) {
+  return "<TokenExchangeResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
+         "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
+         "<result><funcCode>OK</funcCode></result><encodedExchangeToken>" +
+         OpenSSLBase64(OpenSSLEncryptAES128ECB(AToken, "exchangekey12345")) +
+         "</encodedExchangeToken></TokenExchangeResponse>";
+}
+
 // A client that keeps what it would post and answers with a canned answer.
 class TRecordingClient : public TNOIRestClient {
 public:
@@ -72,6 +81,28 @@ TEST_F(NOIRequests, RequestIdTimestampAndSignatureAtFixedClock) {
   EXPECT_EQ(Client->RequestID(), 123458);
 }
 
+// 01:30 UTC on 2025-10-26 is the second 02:30 in Budapest. Through local time it would come out as
+// 00:30: an hour early, and a submission's signature over another time than its header's.
+TEST_F(NOIRequests, RequestTimesInTheRepeatedAutumnHourComeFromTheUTCClock) {
+  platform::types::SetUTCClock([] { return platform::types::EncodeDateTime(2025, 10, 26, 1, 30, 0, 0); });
+  Client->QueryTaxPayer("12345678");
+  EXPECT_EQ(LastText("header/requestId"), "20251026013000_000000000123457");
+  EXPECT_EQ(LastText("header/timestamp"), "2025-10-26T01:30:00.000Z");
+  EXPECT_EQ(LastText("user/requestSignature"), OpenSSLSha3Hex("20251026013000_000000000123457"
+                                                              "20251026013000"
+                                                              "sign-key"));
+
+  Client->Answer = TokenAnswer("0123456789abcdef0123456789abcdef");
+  Client->ManageInvoice("<InvoiceData/>", ioCreate);
+  const std::string requestId = LastText("header/requestId");
+  EXPECT_EQ(requestId.substr(0, 15), "20251026013000_");
+  EXPECT_EQ(LastText("header/timestamp"), "2025-10-26T01:30:00.000Z");
+  EXPECT_EQ(
+      LastText("user/requestSignature"),
+      OpenSSLSha3Hex(requestId + "20251026013000" + "sign-key" +
+                     OpenSSLSha3Hex("CREATE" + LastText("invoiceOperations/invoiceOperation/invoiceData"))));
+}
+
 TEST_F(NOIRequests, SampleSignatureRecomputedFromItsTimestamp) {
   auto sample = platform::xml::Document::ParseFile(NavDir() + "/api-samples/queryInvoiceData.xml");
   const std::string requestId = sample.Root().FindPath("header/requestId").Text();
@@ -95,10 +126,7 @@ TEST_F(NOIRequests, EveryRequestValidatesAgainstThePublishedSchema) {
   Client->QueryTransactionStatus("T1", true);
   // A submission first exchanges a token.
   const std::string token = "0123456789abcdef0123456789abcdef";
-  Client->Answer = "<TokenExchangeResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
-                   "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
-                   "<result><funcCode>OK</funcCode></result><encodedExchangeToken>" +
-                   OpenSSLBase64(OpenSSLEncryptAES128ECB(token, "exchangekey12345")) + "</encodedExchangeToken></TokenExchangeResponse>";
+  Client->Answer = TokenAnswer(token);
   Client->ManageInvoice("<InvoiceData/>", ioCreate);
   EXPECT_EQ(LastText("exchangeToken"), token);
   const std::string data = LastText("invoiceOperations/invoiceOperation/invoiceData");
