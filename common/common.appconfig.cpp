@@ -50,6 +50,10 @@ std::string TServerConfig::Password() const {
   return platform::secret::Unprotect(FPassword);
 }
 
+std::string TServerConfig::PasswordFailure() const {
+  return platform::secret::TryUnprotect(FPassword).Reason;
+}
+
 void TServerConfig::SetPassword(const std::string& AValue) {
   if (AValue == Password()) return;
   FPassword = AValue.empty() ? std::string() : platform::secret::Protect(AValue);

@@ -24,8 +24,10 @@ public:
   void SetPort(int32_t AValue);
   const std::string& UserName() const { return FUserName; }
   void SetUserName(const std::string& AValue);
-  // The clear text; "" when the stored value does not open on this machine.
+  // The clear text; "" when the stored value does not open for this user on this computer.
   std::string Password() const;
+  // Why a stored password does not open ("" when it does or none is stored): the user must enter it again.
+  std::string PasswordFailure() const;
   void SetPassword(const std::string& AValue);
 
   // Turns a password held in clear into its protected form.

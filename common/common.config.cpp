@@ -1,5 +1,6 @@
 #include "common.config.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -24,7 +25,22 @@ void TCustomConfig::NotifyChange() {
   if (FOnChange) FOnChange(this);
 }
 
+bool TConfigChildren::GetChanged() const {
+  return std::any_of(FChildren.begin(), FChildren.end(),
+                     [](const TChild& c) { return c.Node->GetChanged(); });
+}
+
+void TConfigChildren::UnChange() {
+  for (TChild& c : FChildren) c.Node->UnChange();
+}
+
+void TConfigChildren::Assign(const TConfigChildren& ASource) {
+  for (std::size_t i = 0; i < FChildren.size() && i < ASource.FChildren.size(); ++i)
+    FChildren[i].AssignFrom(*FChildren[i].Node, *ASource.FChildren[i].Node);
+}
+
 bool TCustomConfig::Load() {
+  FLoadProblems.clear();
   const bool result = DoLoad();
   UnChange();
   return result;
@@ -37,7 +53,7 @@ void TCustomConfig::Save() {
 bool TCustomFileConfig::DoLoad() {
   std::error_code ec;
   if (FFileName.empty() || !std::filesystem::is_regular_file(FFileName, ec)) return false;
-  JSonDeserializeFromFile(this, FFileName);
+  JSonDeserializeFromFile(this, FFileName, &FLoadProblems);
   return true;
 }
 
@@ -56,7 +72,7 @@ bool TCustomDataSetConfig::IsUsable() const {
 
 bool TCustomDataSetConfig::DoLoad() {
   if (!IsUsable() || FDataSet->FieldIsNull(FFieldName)) return false;
-  JSonDeserialize(this, FDataSet->FieldText(FFieldName));
+  JSonDeserialize(this, FDataSet->FieldText(FFieldName), &FLoadProblems);
   return true;
 }
 

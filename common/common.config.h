@@ -4,7 +4,9 @@
 // text of a data-set field.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform.rtti.types.h"
 
@@ -42,6 +44,32 @@ private:
   TCustomBaseConfig* FOwnerConfig = nullptr;
 };
 
+// The child nodes of a container node, owned here: a child made by Add is freed with the list, also
+// when a later child of the same constructor fails. GetChanged, UnChange and Assign walk them all.
+class TConfigChildren {
+public:
+  template <typename T>
+  T* Add(TCustomBaseConfig* AOwner) {
+    auto child = std::make_unique<T>(AOwner);
+    T* node = child.get();
+    FChildren.push_back({std::move(child), [](TCustomBaseConfig& ATarget, const TCustomBaseConfig& ASource) {
+                           static_cast<T&>(ATarget).Assign(static_cast<const T&>(ASource));
+                         }});
+    return node;
+  }
+  bool GetChanged() const;
+  void UnChange();
+  // Another container's children of the same classes, made in the same order.
+  void Assign(const TConfigChildren& ASource);
+
+private:
+  struct TChild {
+    std::unique_ptr<TCustomBaseConfig> Node;
+    void (*AssignFrom)(TCustomBaseConfig& ATarget, const TCustomBaseConfig& ASource);
+  };
+  std::vector<TChild> FChildren;
+};
+
 // The root of a configuration: loads, saves and reports its changes.
 class TCustomConfig : public TCustomBaseConfig {
 public:
@@ -51,6 +79,8 @@ public:
 
   // Reads the stored form and leaves the configuration unchanged; whether anything was read.
   bool Load();
+  // What the last Load left out of the stored form and why (the settings concerned keep their values).
+  const std::vector<std::string>& LoadProblems() const { return FLoadProblems; }
   // Writes the stored form when something changed; the flags stay as they are.
   void Save();
 
@@ -60,6 +90,7 @@ public:
 protected:
   virtual bool DoLoad() = 0;
   virtual void DoSave() = 0;
+  std::vector<std::string> FLoadProblems;
 
 private:
   TNotifyEvent FOnChange;

@@ -43,32 +43,14 @@ void TFeladasTermekTipus::Assign(const TFeladasTermekTipus& ASource) {
 // ---- containers ----
 
 TFeladasPartnerLocation::TFeladasPartnerLocation(TCustomBaseConfig* AOwner)
-    : TCustomBaseConfig(AOwner), FKulfoldi(new TFeladasDeviza(this)), FBelfoldi(new TFeladasDeviza(this)) {}
-
-TFeladasPartnerLocation::~TFeladasPartnerLocation() {
-  delete FBelfoldi;
-  delete FKulfoldi;
-}
-
-bool TFeladasPartnerLocation::GetChanged() const {
-  return FKulfoldi->GetChanged() || FBelfoldi->GetChanged();
-}
-
-void TFeladasPartnerLocation::UnChange() {
-  TCustomBaseConfig::UnChange();
-  FKulfoldi->UnChange();
-  FBelfoldi->UnChange();
-}
-
-void TFeladasPartnerLocation::Assign(const TFeladasPartnerLocation& ASource) {
-  FKulfoldi->Assign(*ASource.FKulfoldi);
-  FBelfoldi->Assign(*ASource.FBelfoldi);
-}
+    : TCustomBaseConfig(AOwner),
+      FKulfoldi(FChildren.Add<TFeladasDeviza>(this)),
+      FBelfoldi(FChildren.Add<TFeladasDeviza>(this)) {}
 
 TFeladasPartner::TFeladasPartner(TCustomBaseConfig* AOwner)
     : TCustomBaseConfig(AOwner),
-      FVevo(new TFeladasPartnerLocation(this)),
-      FSzallito(new TFeladasPartnerLocation(this)) {
+      FVevo(FChildren.Add<TFeladasPartnerLocation>(this)),
+      FSzallito(FChildren.Add<TFeladasPartnerLocation>(this)) {
   FVevo->Belfoldi()->SetHUF("311");
   FVevo->Belfoldi()->SetDEV("312");
   FVevo->Kulfoldi()->SetHUF("316");
@@ -79,31 +61,11 @@ TFeladasPartner::TFeladasPartner(TCustomBaseConfig* AOwner)
   }
 }
 
-TFeladasPartner::~TFeladasPartner() {
-  delete FSzallito;
-  delete FVevo;
-}
-
-bool TFeladasPartner::GetChanged() const {
-  return FVevo->GetChanged() || FSzallito->GetChanged();
-}
-
-void TFeladasPartner::UnChange() {
-  TCustomBaseConfig::UnChange();
-  FVevo->UnChange();
-  FSzallito->UnChange();
-}
-
-void TFeladasPartner::Assign(const TFeladasPartner& ASource) {
-  FVevo->Assign(*ASource.FVevo);
-  FSzallito->Assign(*ASource.FSzallito);
-}
-
 TFeladasTermek::TFeladasTermek(TCustomBaseConfig* AOwner)
     : TCustomBaseConfig(AOwner),
-      FBelfoldiErtekesites(new TFeladasTermekTipus(this)),
-      FExportErtekesites(new TFeladasTermekTipus(this)),
-      FBeszerzes(new TFeladasTermekTipus(this)) {
+      FBelfoldiErtekesites(FChildren.Add<TFeladasTermekTipus>(this)),
+      FExportErtekesites(FChildren.Add<TFeladasTermekTipus>(this)),
+      FBeszerzes(FChildren.Add<TFeladasTermekTipus>(this)) {
   FBelfoldiErtekesites->SetTermek("911");
   FBelfoldiErtekesites->SetSzolgaltatas("913");
   FExportErtekesites->SetTermek("921");
@@ -112,61 +74,12 @@ TFeladasTermek::TFeladasTermek(TCustomBaseConfig* AOwner)
   FBeszerzes->SetSzolgaltatas("521");
 }
 
-TFeladasTermek::~TFeladasTermek() {
-  delete FBeszerzes;
-  delete FExportErtekesites;
-  delete FBelfoldiErtekesites;
-}
-
-bool TFeladasTermek::GetChanged() const {
-  return FBelfoldiErtekesites->GetChanged() || FExportErtekesites->GetChanged() || FBeszerzes->GetChanged();
-}
-
-void TFeladasTermek::UnChange() {
-  TCustomBaseConfig::UnChange();
-  FBelfoldiErtekesites->UnChange();
-  FExportErtekesites->UnChange();
-  FBeszerzes->UnChange();
-}
-
-void TFeladasTermek::Assign(const TFeladasTermek& ASource) {
-  FBelfoldiErtekesites->Assign(*ASource.FBelfoldiErtekesites);
-  FExportErtekesites->Assign(*ASource.FExportErtekesites);
-  FBeszerzes->Assign(*ASource.FBeszerzes);
-}
-
 TFeladasConfig::TFeladasConfig(TCustomBaseConfig* AOwner)
     : TCustomDataSetConfig(AOwner),
-      FPartner(new TFeladasPartner(this)),
-      FAfa(new TFeladasAfa(this)),
-      FEloleg(new TFeladasEloleg(this)),
-      FTermek(new TFeladasTermek(this)) {}
-
-TFeladasConfig::~TFeladasConfig() {
-  delete FTermek;
-  delete FEloleg;
-  delete FAfa;
-  delete FPartner;
-}
-
-bool TFeladasConfig::GetChanged() const {
-  return FPartner->GetChanged() || FAfa->GetChanged() || FEloleg->GetChanged() || FTermek->GetChanged();
-}
-
-void TFeladasConfig::UnChange() {
-  TCustomDataSetConfig::UnChange();
-  FPartner->UnChange();
-  FAfa->UnChange();
-  FEloleg->UnChange();
-  FTermek->UnChange();
-}
-
-void TFeladasConfig::Assign(const TFeladasConfig& ASource) {
-  FPartner->Assign(*ASource.FPartner);
-  FAfa->Assign(*ASource.FAfa);
-  FEloleg->Assign(*ASource.FEloleg);
-  FTermek->Assign(*ASource.FTermek);
-}
+      FPartner(FChildren.Add<TFeladasPartner>(this)),
+      FAfa(FChildren.Add<TFeladasAfa>(this)),
+      FEloleg(FChildren.Add<TFeladasEloleg>(this)),
+      FTermek(FChildren.Add<TFeladasTermek>(this)) {}
 
 // ---- the process-wide instances ----
 

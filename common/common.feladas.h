@@ -34,15 +34,18 @@ private:
 class TFeladasPartnerLocation : public TCustomBaseConfig {
 public:
   explicit TFeladasPartnerLocation(TCustomBaseConfig* AOwner = nullptr);
-  ~TFeladasPartnerLocation() override;
-  bool GetChanged() const override;
-  void UnChange() override;
-  void Assign(const TFeladasPartnerLocation& ASource);
+  bool GetChanged() const override { return FChildren.GetChanged(); }
+  void UnChange() override {
+    TCustomBaseConfig::UnChange();
+    FChildren.UnChange();
+  }
+  void Assign(const TFeladasPartnerLocation& ASource) { FChildren.Assign(ASource.FChildren); }
   TFeladasDeviza* Kulfoldi() const { return FKulfoldi; }
   TFeladasDeviza* Belfoldi() const { return FBelfoldi; }
 
 private:
   friend void RegisterFeladasConfigTypes();
+  TConfigChildren FChildren;  // owns the nodes below, so it comes first
   TFeladasDeviza* FKulfoldi;
   TFeladasDeviza* FBelfoldi;
 };
@@ -51,15 +54,18 @@ private:
 class TFeladasPartner : public TCustomBaseConfig {
 public:
   explicit TFeladasPartner(TCustomBaseConfig* AOwner = nullptr);
-  ~TFeladasPartner() override;
-  bool GetChanged() const override;
-  void UnChange() override;
-  void Assign(const TFeladasPartner& ASource);
+  bool GetChanged() const override { return FChildren.GetChanged(); }
+  void UnChange() override {
+    TCustomBaseConfig::UnChange();
+    FChildren.UnChange();
+  }
+  void Assign(const TFeladasPartner& ASource) { FChildren.Assign(ASource.FChildren); }
   TFeladasPartnerLocation* Vevo() const { return FVevo; }
   TFeladasPartnerLocation* Szallito() const { return FSzallito; }
 
 private:
   friend void RegisterFeladasConfigTypes();
+  TConfigChildren FChildren;
   TFeladasPartnerLocation* FVevo;
   TFeladasPartnerLocation* FSzallito;
 };
@@ -112,16 +118,19 @@ private:
 class TFeladasTermek : public TCustomBaseConfig {
 public:
   explicit TFeladasTermek(TCustomBaseConfig* AOwner = nullptr);
-  ~TFeladasTermek() override;
-  bool GetChanged() const override;
-  void UnChange() override;
-  void Assign(const TFeladasTermek& ASource);
+  bool GetChanged() const override { return FChildren.GetChanged(); }
+  void UnChange() override {
+    TCustomBaseConfig::UnChange();
+    FChildren.UnChange();
+  }
+  void Assign(const TFeladasTermek& ASource) { FChildren.Assign(ASource.FChildren); }
   TFeladasTermekTipus* BelfoldiErtekesites() const { return FBelfoldiErtekesites; }
   TFeladasTermekTipus* ExportErtekesites() const { return FExportErtekesites; }
   TFeladasTermekTipus* Beszerzes() const { return FBeszerzes; }
 
 private:
   friend void RegisterFeladasConfigTypes();
+  TConfigChildren FChildren;
   TFeladasTermekTipus* FBelfoldiErtekesites;
   TFeladasTermekTipus* FExportErtekesites;
   TFeladasTermekTipus* FBeszerzes;
@@ -134,11 +143,13 @@ private:
 class TFeladasConfig : public TCustomDataSetConfig {
 public:
   explicit TFeladasConfig(TCustomBaseConfig* AOwner = nullptr);
-  ~TFeladasConfig() override;
-  bool GetChanged() const override;
-  void UnChange() override;
+  bool GetChanged() const override { return FChildren.GetChanged(); }
+  void UnChange() override {
+    TCustomDataSetConfig::UnChange();
+    FChildren.UnChange();
+  }
   // Copies every account; marks no change and runs no OnChange.
-  void Assign(const TFeladasConfig& ASource);
+  void Assign(const TFeladasConfig& ASource) { FChildren.Assign(ASource.FChildren); }
   TFeladasPartner* Partner() const { return FPartner; }
   TFeladasAfa* Afa() const { return FAfa; }
   TFeladasEloleg* Eloleg() const { return FEloleg; }
@@ -146,6 +157,7 @@ public:
 
 private:
   friend void RegisterFeladasConfigTypes();
+  TConfigChildren FChildren;
   TFeladasPartner* FPartner;
   TFeladasAfa* FAfa;
   TFeladasEloleg* FEloleg;

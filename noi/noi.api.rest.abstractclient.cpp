@@ -20,15 +20,15 @@ int64_t NOINextRequestNumber() {
 }
 
 std::string NOIFormatRequestTime(TDateTime AValue, int APattern) {
-  TDateTime value = AValue.Value == 0 ? platform::types::Now() : AValue;
-  switch (APattern) {
-    case 0:
-      return platform::types::FormatDateTime("yyyy-mm-dd", value);
-    case 1:
-      return platform::types::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\"", platform::types::LocalToUTC(value));
-    default:
-      return platform::types::FormatDateTime("yyyymmddhhnnss", platform::types::LocalToUTC(value));
-  }
+  if (APattern == 0)
+    return platform::types::FormatDateTime("yyyy-mm-dd", AValue.Value == 0 ? platform::types::Now() : AValue);
+  return NOIFormatRequestTimeUTC(
+      AValue.Value == 0 ? platform::types::NowUTC() : platform::types::LocalToUTC(AValue), APattern);
+}
+
+std::string NOIFormatRequestTimeUTC(TDateTime AUTC, int APattern) {
+  return platform::types::FormatDateTime(
+      APattern == 1 ? "yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\"" : "yyyymmddhhnnss", AUTC);
 }
 
 std::string NOIMaskSecrets(std::string_view ARequestText) {
@@ -46,10 +46,15 @@ void TNOIAbstractRestClient::SetBaseURL(const std::string& AValue) {
   FBaseURL = url;
 }
 
-std::string TNOIAbstractRestClient::NewRequestId() {
+std::string TNOIAbstractRestClient::NewRequestId(TDateTime AUTC) {
   FRequestID = FOwnCounter ? FRequestID + 1 : NOINextRequestNumber();
-  return NOIFormatRequestTime(TDateTime(0), 2) + "_" +
+  return NOIFormatRequestTimeUTC(AUTC, 2) + "_" +
          platform::text::Format("%.15d", {static_cast<int64_t>(FRequestID % 1000000000000000LL)});
+}
+
+std::string TNOIAbstractRestClient::RequestSignature(std::string_view AOver) const {
+  return TNOIEncryption::SHA3_512Hash(FHeaderRequestId + NOIFormatRequestTimeUTC(FHeaderTimeUTC, 2) +
+                                      FUserSignKey + std::string(AOver));
 }
 
 void TNOIAbstractRestClient::CheckProperty(const std::string& AValue, std::string_view APropertyName) const {
@@ -64,21 +69,23 @@ void TNOIAbstractRestClient::WriteCommonHeader(TXMLDocument* AXMLDoc, TXMLNode A
   CheckProperty(FUserName, "UserLogin");
   CheckProperty(FUserPassword, "UserPassword");
   CheckProperty(FUserTAXNumber, "UserTAXNumber");
-  const std::string requestId = NewRequestId();
-  const TDateTime now = platform::types::Now();
+  // One reading of the UTC clock for the id, the time stamp and the signature.
+  const TDateTime now = platform::types::NowUTC();
+  const std::string requestId = NewRequestId(now);
+  FHeaderRequestId = requestId;
+  FHeaderTimeUTC = now;
   ARoot.DeclareNamespace("common", NOICommonNamespace);
   auto add = [&](std::string_view path, std::string_view value) {
     return TNOIXML::AddNode(AXMLDoc, ARoot, path, value, NOICommonNamespace, true);
   };
   add("header/requestId", requestId);
-  add("header/timestamp", NOIFormatRequestTime(now, 1));
+  add("header/timestamp", NOIFormatRequestTimeUTC(now, 1));
   add("header/requestVersion", GetRequestVersion());
   add("header/headerVersion", GetHeaderVersion());
   add("user/login", FUserName);
   add("user/passwordHash", TNOIEncryption::SHA512Hash(FUserPassword)).SetAttribute("cryptoType", "SHA-512");
   add("user/taxNumber", FUserTAXNumber);
-  add("user/requestSignature", TNOIEncryption::SHA3_512Hash(requestId + NOIFormatRequestTime(now, 2) + FUserSignKey))
-      .SetAttribute("cryptoType", "SHA3-512");
+  add("user/requestSignature", RequestSignature()).SetAttribute("cryptoType", "SHA3-512");
 }
 
 void TNOIAbstractRestClient::Log(TNOIRestLogType ALogType, const std::string& AMessage) {

@@ -32,6 +32,8 @@ int64_t NOINextRequestNumber();
 // A time value in one of the request patterns: 0 "yyyy-mm-dd" as given, 1 the UTC time stamp with
 // "Z", 2 the UTC digits without separators; 0 stands for the current time.
 std::string NOIFormatRequestTime(platform::types::TDateTime AValue, int APattern);
+// Patterns 1 and 2 of a time that is UTC already.
+std::string NOIFormatRequestTimeUTC(platform::types::TDateTime AUTC, int APattern);
 
 // The request text with the password hash and the request signature blanked, as it may be logged.
 std::string NOIMaskSecrets(std::string_view ARequestText);
@@ -120,7 +122,9 @@ protected:
   virtual void WriteCommonHeader(TXMLDocument* AXMLDoc, TXMLNode ARoot);
 
   void CheckProperty(const std::string& AValue, std::string_view APropertyName) const;
-  std::string NewRequestId();
+  std::string NewRequestId(platform::types::TDateTime AUTC);
+  // The request signature over the id and time of the header written last, with AOver appended.
+  std::string RequestSignature(std::string_view AOver = {}) const;
   void Log(TNOIRestLogType ALogType, const std::string& AMessage);
   // Posts the document's text and loads the answer into the document.
   void Execute(TXMLDocument* AXMLDoc, const std::string& AOperation, const std::string& ARequestText);
@@ -145,4 +149,6 @@ private:
   std::string FUserName;
   std::string FUserSignKey;
   std::string FUserExchangeKey;
+  std::string FHeaderRequestId;
+  platform::types::TDateTime FHeaderTimeUTC;
 };

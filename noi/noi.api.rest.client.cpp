@@ -203,12 +203,7 @@ void TNOIRestClient::BuildManageInvoiceRequest(TXMLDocument* AXMLDoc, const std:
   AddApiNode(AXMLDoc, item, "invoiceOperation", operation);
   AddApiNode(AXMLDoc, item, "invoiceData", data);
   // The signature of a submission also covers the operations.
-  const std::string requestId = TNOIXML::GetNodeData(AXMLDoc, root, "header/requestId");
-  const std::string timestamp = TNOIXML::GetNodeData(AXMLDoc, root, "header/timestamp");
-  const TDateTime moment = noi::read::ToDateTime(timestamp);
-  const std::string signature = TNOIEncryption::SHA3_512Hash(requestId + NOIFormatRequestTime(moment, 2) +
-                                                             UserSignKey() +
-                                                             TNOIEncryption::SHA3_512Hash(operation + data));
-  TNOIXML::FindNode(AXMLDoc, root, "user/requestSignature", true).SetText(signature);
+  TNOIXML::FindNode(AXMLDoc, root, "user/requestSignature", true)
+      .SetText(RequestSignature(TNOIEncryption::SHA3_512Hash(operation + data)));
   Send(AXMLDoc, "manageInvoice", AError);
 }

@@ -205,13 +205,13 @@ std::vector<TCustomImportInvoiceLine*> TImportInvoiceGroupLines::Values() const 
 // ---- TImportInvoice -------------------------------------------------------------------------------
 
 TImportInvoice::TImportInvoice()
-    : FCustomer(new TImportInvoicePartner()), FSupplier(new TImportInvoicePartner()), FLines(new TImportInvoiceLines()) {}
+    : FCustomer(std::make_unique<TImportInvoicePartner>()),
+      FSupplier(std::make_unique<TImportInvoicePartner>()),
+      FLines(std::make_unique<TImportInvoiceLines>()) {}
 
+// The group lines go before the lines and partners they were made from.
 TImportInvoice::~TImportInvoice() {
   FGroupLines.reset();
-  delete FLines;
-  delete FSupplier;
-  delete FCustomer;
 }
 
 void TImportInvoice::SetCurrencyCode(const std::string& AValue) {
@@ -268,7 +268,7 @@ std::vector<TCustomImportInvoiceLine*> TImportInvoice::GetLines(bool ACollapsedI
 
 TImportInvoicePartner* TImportInvoice::GetPartner(bool AMain) const {
   const bool sales = FDirection == idOutbound;
-  return sales == AMain ? FSupplier : FCustomer;
+  return sales == AMain ? FSupplier.get() : FCustomer.get();
 }
 
 TImportAFATipus TImportInvoice::GetAfaTipus() const {
@@ -279,7 +279,7 @@ TImportAFATipus TImportInvoice::GetAfaTipus() const {
   if (outOfScope == vosHO || exemption == veEAM) return atEUKivulAFA;
   if (first.VatDomesticReverseCharge()) return atForditottAdozas;
   const bool noVat = FInvoiceVatAmountHUF == Currency();
-  const bool bothEU = HasEUTaxNumber(FCustomer) && HasEUTaxNumber(FSupplier);
+  const bool bothEU = HasEUTaxNumber(FCustomer.get()) && HasEUTaxNumber(FSupplier.get());
   if (noVat && bothEU &&
       (FNOIVersion == nv1 || FNOIVersion == nv2 || outOfScope == vosEUFAD37 || outOfScope == vosEUFADE ||
        outOfScope == vosEUE || exemption == veKBAET || exemption == veKBAUK || exemption == veNAM)) {
@@ -314,7 +314,7 @@ bool TImportInvoice::IsElolegVegSzamla() const {
 }
 
 bool TImportInvoice::IsEU() const {
-  if (!HasEUTaxNumber(FCustomer) || !HasEUTaxNumber(FSupplier)) return false;
+  if (!HasEUTaxNumber(FCustomer.get()) || !HasEUTaxNumber(FSupplier.get())) return false;
   for (const TImportInvoiceLine* line : *FLines) {
     if (line->LineVatAmount() != Currency()) return false;
   }
@@ -391,6 +391,21 @@ void RegisterWireEnums() {
 }
 
 constexpr std::string_view Unit = "noi.reader.invoice";
+
+// A member object the invoice makes and owns, seen by the registry as its pointer: a document fills it
+// and never puts another object in its place.
+template <typename T, typename M>
+std::function<M*(const T&)> OwnedGetter(std::unique_ptr<M> T::*AMember) {
+  return [AMember](const T& AObject) { return (AObject.*AMember).get(); };
+}
+
+template <typename T, typename M>
+std::function<void(T&, M* const&)> OwnedSetter(std::unique_ptr<M> T::*AMember, std::string AName) {
+  return [AMember, AName](T& AObject, M* const& AValue) {
+    if (AValue != (AObject.*AMember).get())
+      throw platform::rtl::EInvalidOpException(AName + " is the object's own and is not replaced");
+  };
+}
 
 }  // namespace
 
@@ -517,30 +532,48 @@ void RegisterReaderInvoiceTypes() {
       .Field("FInsDate", &I::FInsDate, mvPrivate, {Attr<ElementAttribute>("InsDate")})
       .Field("FInvoiceCategory", &I::FInvoiceCategory, mvPrivate, {Attr<ElementAttribute>("InvoiceCategory")})
       .Field("FInvoiceNumber", &I::FInvoiceNumber, mvPrivate, {Attr<ElementAttribute>("InvoiceNumber")})
-      .Field("FOriginalInvoiceNumber", &I::FOriginalInvoiceNumber, mvPrivate, {Attr<ElementAttribute>("OriginalInvoiceNumber")})
+      .Field("FOriginalInvoiceNumber", &I::FOriginalInvoiceNumber, mvPrivate,
+             {Attr<ElementAttribute>("OriginalInvoiceNumber")})
       .Field("FDirection", &I::FDirection, mvPrivate, {Attr<ElementAttribute>("Direction")})
-      .Field("FInvoiceOperation", &I::FInvoiceOperation, mvPrivate, {Attr<ElementAttribute>("InvoiceOperation")})
+      .Field("FInvoiceOperation", &I::FInvoiceOperation, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceOperation")})
       .Field("FPaymentDate", &I::FPaymentDate, mvPrivate, {Attr<ElementAttribute>("PaymentDate")})
-      .Field("FInvoiceDeliveryDate", &I::FInvoiceDeliveryDate, mvPrivate, {Attr<ElementAttribute>("InvoiceDeliveryDate")})
-      .Field("FInvoiceDeliveryPeriodStart", &I::FInvoiceDeliveryPeriodStart, mvPrivate, {Attr<ElementAttribute>("InvoiceDeliveryPeriodStart")})
-      .Field("FInvoiceIssueDate", &I::FInvoiceIssueDate, mvPrivate, {Attr<ElementAttribute>("InvoiceIssueDate")})
-      .Field("FInvoiceDeliveryPeriodEnd", &I::FInvoiceDeliveryPeriodEnd, mvPrivate, {Attr<ElementAttribute>("InvoiceDeliveryPeriodEnd")})
+      .Field("FInvoiceDeliveryDate", &I::FInvoiceDeliveryDate, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceDeliveryDate")})
+      .Field("FInvoiceDeliveryPeriodStart", &I::FInvoiceDeliveryPeriodStart, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceDeliveryPeriodStart")})
+      .Field("FInvoiceIssueDate", &I::FInvoiceIssueDate, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceIssueDate")})
+      .Field("FInvoiceDeliveryPeriodEnd", &I::FInvoiceDeliveryPeriodEnd, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceDeliveryPeriodEnd")})
       .Field("FPaymentMethod", &I::FPaymentMethod, mvPrivate, {Attr<ElementAttribute>("PaymentMethod")})
-      .Field("FPaymentMethodInvalid", &I::FPaymentMethodInvalid, mvPrivate, {Attr<ElementAttribute>("PaymentMethodInvalid")})
+      .Field("FPaymentMethodInvalid", &I::FPaymentMethodInvalid, mvPrivate,
+             {Attr<ElementAttribute>("PaymentMethodInvalid")})
       .Field("FCurrencyCode", &I::FCurrencyCode, mvPrivate, {Attr<ElementAttribute>("CurrencyCode")})
       .Field("FExchangeRate", &I::FExchangeRate, mvPrivate, {Attr<ElementAttribute>("ExchangeRate")})
       .Field("FSmallBusiness", &I::FSmallBusiness, mvPrivate, {Attr<ElementAttribute>("SmallBusiness")})
       .Field("FCashAccounting", &I::FCashAccounting, mvPrivate, {Attr<ElementAttribute>("CashAccounting")})
       .Field("FSelfBilling", &I::FSelfBilling, mvPrivate, {Attr<ElementAttribute>("SelfBilling")})
-      .Field("FCustomer", &I::FCustomer, mvPrivate, {Attr<ElementAttribute>("Customer")})
-      .Field("FSupplier", &I::FSupplier, mvPrivate, {Attr<ElementAttribute>("Supplier")})
-      .Field("FLines", &I::FLines, mvPrivate, {Attr<ElementAttribute>("Lines")})
-      .Field("FInvoiceNetAmount", &I::FInvoiceNetAmount, mvPrivate, {Attr<ElementAttribute>("InvoiceNetAmount")})
-      .Field("FInvoiceNetAmountHUF", &I::FInvoiceNetAmountHUF, mvPrivate, {Attr<ElementAttribute>("InvoiceNetAmountHUF")})
-      .Field("FInvoiceVatAmount", &I::FInvoiceVatAmount, mvPrivate, {Attr<ElementAttribute>("InvoiceVatAmount")})
-      .Field("FInvoiceVatAmountHUF", &I::FInvoiceVatAmountHUF, mvPrivate, {Attr<ElementAttribute>("InvoiceVatAmountHUF")})
-      .Field("FInvoiceGrossAmount", &I::FInvoiceGrossAmount, mvPrivate, {Attr<ElementAttribute>("InvoiceGrossAmount")})
-      .Field("FInvoiceGrossAmountHUF", &I::FInvoiceGrossAmountHUF, mvPrivate, {Attr<ElementAttribute>("InvoiceGrossAmountHUF")})
+      .Field<TImportInvoicePartner*>("FCustomer", OwnedGetter(&I::FCustomer),
+                                     OwnedSetter(&I::FCustomer, "FCustomer"), mvPrivate,
+                                     {Attr<ElementAttribute>("Customer")})
+      .Field<TImportInvoicePartner*>("FSupplier", OwnedGetter(&I::FSupplier),
+                                     OwnedSetter(&I::FSupplier, "FSupplier"), mvPrivate,
+                                     {Attr<ElementAttribute>("Supplier")})
+      .Field<TImportInvoiceLines*>("FLines", OwnedGetter(&I::FLines), OwnedSetter(&I::FLines, "FLines"),
+                                   mvPrivate, {Attr<ElementAttribute>("Lines")})
+      .Field("FInvoiceNetAmount", &I::FInvoiceNetAmount, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceNetAmount")})
+      .Field("FInvoiceNetAmountHUF", &I::FInvoiceNetAmountHUF, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceNetAmountHUF")})
+      .Field("FInvoiceVatAmount", &I::FInvoiceVatAmount, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceVatAmount")})
+      .Field("FInvoiceVatAmountHUF", &I::FInvoiceVatAmountHUF, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceVatAmountHUF")})
+      .Field("FInvoiceGrossAmount", &I::FInvoiceGrossAmount, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceGrossAmount")})
+      .Field("FInvoiceGrossAmountHUF", &I::FInvoiceGrossAmountHUF, mvPrivate,
+             {Attr<ElementAttribute>("InvoiceGrossAmountHUF")})
       .Field("FNOIVersion", &I::FNOIVersion, mvPrivate, {Attr<ElementAttribute>("NOIVersion")})
       .Field("FBatchIndex", &I::FBatchIndex, mvPrivate, {Attr<ElementAttribute>("BatchIndex")})
       .Field("FNoData", &I::FNoData, mvPrivate, {Attr<ElementAttribute>("NoData")})
@@ -554,10 +587,11 @@ void RegisterReaderInvoiceTypes() {
       .Property("InvoiceOperation", &I::InvoiceOperation, &I::SetInvoiceOperation, mvPublic)
       .Property("PaymentDate", &I::PaymentDate, &I::SetPaymentDate, mvPublic)
       .Property("InvoiceDeliveryDate", &I::InvoiceDeliveryDate, &I::SetInvoiceDeliveryDate, mvPublic)
-      .Property("InvoiceDeliveryPeriodStart", &I::InvoiceDeliveryPeriodStart, &I::SetInvoiceDeliveryPeriodStart,
-                mvPublic)
+      .Property("InvoiceDeliveryPeriodStart", &I::InvoiceDeliveryPeriodStart,
+                &I::SetInvoiceDeliveryPeriodStart, mvPublic)
       .Property("InvoiceIssueDate", &I::InvoiceIssueDate, &I::SetInvoiceIssueDate, mvPublic)
-      .Property("InvoiceDeliveryPeriodEnd", &I::InvoiceDeliveryPeriodEnd, &I::SetInvoiceDeliveryPeriodEnd, mvPublic)
+      .Property("InvoiceDeliveryPeriodEnd", &I::InvoiceDeliveryPeriodEnd, &I::SetInvoiceDeliveryPeriodEnd,
+                mvPublic)
       .Property("PaymentMethod", &I::PaymentMethod, &I::SetPaymentMethod, mvPublic)
       .Property("PaymentMethodInvalid", &I::PaymentMethodInvalid, &I::SetPaymentMethodInvalid, mvPublic)
       .Property("CurrencyCode", &I::CurrencyCode, &I::SetCurrencyCode, mvPublic)

@@ -265,9 +265,9 @@ public:
   NOI_INVOICE_PROPERTY(bool, SmallBusiness)
   NOI_INVOICE_PROPERTY(bool, CashAccounting)
   NOI_INVOICE_PROPERTY(bool, SelfBilling)
-  TImportInvoicePartner* Customer() const { return FCustomer; }
-  TImportInvoicePartner* Supplier() const { return FSupplier; }
-  TImportInvoiceLines* Lines() const { return FLines; }
+  TImportInvoicePartner* Customer() const { return FCustomer.get(); }
+  TImportInvoicePartner* Supplier() const { return FSupplier.get(); }
+  TImportInvoiceLines* Lines() const { return FLines.get(); }
   NOI_INVOICE_PROPERTY(Currency, InvoiceNetAmount)
   NOI_INVOICE_PROPERTY(Currency, InvoiceNetAmountHUF)
   NOI_INVOICE_PROPERTY(Currency, InvoiceVatAmount)
@@ -308,9 +308,9 @@ private:
   bool FSmallBusiness = false;
   bool FCashAccounting = false;
   bool FSelfBilling = false;
-  TImportInvoicePartner* FCustomer;
-  TImportInvoicePartner* FSupplier;
-  TImportInvoiceLines* FLines;
+  std::unique_ptr<TImportInvoicePartner> FCustomer;
+  std::unique_ptr<TImportInvoicePartner> FSupplier;
+  std::unique_ptr<TImportInvoiceLines> FLines;
   Currency FInvoiceNetAmount;
   Currency FInvoiceNetAmountHUF;
   Currency FInvoiceVatAmount;

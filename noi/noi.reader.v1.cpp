@@ -68,17 +68,7 @@ void TInvoiceReaderV1::ReadLine(TImportInvoiceLine* ALine, TXMLNode ALineNode) c
       }
     }
     if (ALine->LineGrossAmount() == Currency()) ALine->SetLineGrossAmount(ALine->LineNetAmount());
-    if (IsForintInvoice() || invoice->ExchangeRate() == Currency(1)) {
-      ALine->SetLineNetAmountHUF(ALine->LineNetAmount());
-      ALine->SetLineVatAmountHUF(ALine->LineVatAmount());
-      ALine->SetLineGrossAmountHUF(ALine->LineGrossAmount());
-    } else {
-      Currency vatHUF = ReadNodeValue<Currency>(normal, "lineVatAmountHUF");
-      if (vatHUF == Currency()) vatHUF = Converted(ALine->LineVatAmount());
-      ALine->SetLineVatAmountHUF(vatHUF);
-      ALine->SetLineGrossAmountHUF(Converted(ALine->LineGrossAmount()));
-      ALine->SetLineNetAmountHUF(ALine->LineGrossAmountHUF() - vatHUF);
-    }
+    SetLineForintAmounts(ALine, ReadNodeValue<Currency>(normal, "lineVatAmountHUF"));
     return;
   }
   if (TXMLNode simplified = Find(ALineNode, "lineAmountsSimplified")) {
@@ -88,10 +78,26 @@ void TInvoiceReaderV1::ReadLine(TImportInvoiceLine* ALine, TXMLNode ALineNode) c
                                      ReadNodeValue<Currency>(simplified, "lineVatContent"),
                                      invoice->RoundDigit(), rmEven));
     ALine->SetLineNetAmount(ALine->LineGrossAmount() - ALine->LineVatAmount());
+    SetLineForintAmounts(ALine, Currency());
+  }
+}
+
+bool TInvoiceReaderV1::KeepsCurrencyAmounts() const {
+  return IsForintInvoice() || Invoice()->ExchangeRate() == Currency(1);
+}
+
+// A zero AVatHUF (none given) becomes the converted VAT.
+void TInvoiceReaderV1::SetLineForintAmounts(TImportInvoiceLine* ALine, Currency AVatHUF) const {
+  if (KeepsCurrencyAmounts()) {
     ALine->SetLineNetAmountHUF(ALine->LineNetAmount());
     ALine->SetLineVatAmountHUF(ALine->LineVatAmount());
     ALine->SetLineGrossAmountHUF(ALine->LineGrossAmount());
+    return;
   }
+  if (AVatHUF == Currency()) AVatHUF = Converted(ALine->LineVatAmount());
+  ALine->SetLineVatAmountHUF(AVatHUF);
+  ALine->SetLineGrossAmountHUF(Converted(ALine->LineGrossAmount()));
+  ALine->SetLineNetAmountHUF(ALine->LineGrossAmountHUF() - AVatHUF);
 }
 
 void TInvoiceReaderV1::ReadTotals(TXMLNode ASummary) {
@@ -105,10 +111,13 @@ void TInvoiceReaderV1::ReadTotals(TXMLNode ASummary) {
   } else {
     const TSimplifiedTotals totals = ReadSummariesSimplified(ASummary, "vatContent");
     if (totals.Found) {
+      // Version 1 carries no forint amounts here: they come from the exchange rate.
+      const bool keep = KeepsCurrencyAmounts();
       invoice->SetInvoiceVatAmount(totals.Vat);
-      invoice->SetInvoiceVatAmountHUF(totals.Vat);
+      invoice->SetInvoiceVatAmountHUF(keep ? totals.Vat : Converted(totals.Vat));
       invoice->SetInvoiceNetAmount(totals.Gross - totals.Vat);
-      invoice->SetInvoiceNetAmountHUF(invoice->InvoiceNetAmount());
+      invoice->SetInvoiceNetAmountHUF(keep ? invoice->InvoiceNetAmount()
+                                           : Converted(totals.Gross) - invoice->InvoiceVatAmountHUF());
     }
   }
   invoice->SetInvoiceGrossAmount(invoice->InvoiceNetAmount() + invoice->InvoiceVatAmount());

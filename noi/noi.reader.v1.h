@@ -18,6 +18,9 @@ protected:
 private:
   void ReadLine(TImportInvoiceLine* ALine, TXMLNode ALineNode) const;
   void ReadTotals(TXMLNode ASummary);
+  // A forint invoice, or one at the rate 1: the forint amounts are the currency amounts.
+  bool KeepsCurrencyAmounts() const;
+  void SetLineForintAmounts(TImportInvoiceLine* ALine, Currency AVatHUF) const;
 };
 
 // Registers the reader for nv1; start-up calls it.

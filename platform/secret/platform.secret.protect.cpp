@@ -57,6 +57,7 @@ std::string FolderLocked(TKeyState& s) {
   return s.Folder ? *s.Folder : DefaultFolder();
 }
 
+// The name stays for the files made so far; the key has always been the user's own.
 std::string FileNameIn(const std::string& folder) {
   return folder + "/machine.key";
 }
@@ -109,10 +110,10 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 void CreateKeyFile(const std::string& folder, const std::string& fileName) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) RaiseKeyError("Cannot create the folder of the machine key", folder, ec.value());
+  if (ec) RaiseKeyError("Cannot create the folder of the user key", folder, ec.value());
   std::string temporary = fileName + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());  // mode 0600
-  if (fd < 0) RaiseKeyError("Cannot create the machine key", fileName, errno);
+  if (fd < 0) RaiseKeyError("Cannot create the user key", fileName, errno);
   TKey key;
   bool written = RAND_bytes(key.Bytes.data(), static_cast<int>(KeySize)) == 1;
   written = written && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, key.Bytes.data(), KeySize) &&
@@ -121,16 +122,16 @@ void CreateKeyFile(const std::string& folder, const std::string& fileName) {
   written = ::close(fd) == 0 && written;
   if (!written) {
     ::unlink(temporary.c_str());
-    RaiseKeyError("Cannot write the machine key", fileName, writeError);
+    RaiseKeyError("Cannot write the user key", fileName, writeError);
   }
   const bool linked = ::link(temporary.c_str(), fileName.c_str()) == 0;
   const int linkError = errno;
   ::unlink(temporary.c_str());
-  if (!linked && linkError != EEXIST) RaiseKeyError("Cannot create the machine key", fileName, linkError);
+  if (!linked && linkError != EEXIST) RaiseKeyError("Cannot create the user key", fileName, linkError);
 }
 
-// The machine key; with ACreate a missing key file is made. nullopt when it is missing and not made.
-std::optional<TKey> MachineKey(bool ACreate) {
+// The user key; with ACreate a missing key file is made. nullopt when it is missing and not made.
+std::optional<TKey> UserKey(bool ACreate) {
   TKeyState& s = State();
   std::lock_guard lock(s.Lock);
   if (s.Key) return s.Key;
@@ -144,8 +145,8 @@ std::optional<TKey> MachineKey(bool ACreate) {
     error = ReadKeyFile(fileName, key);
   }
   // A damaged key file is never replaced: that would lose every value protected under it.
-  if (error == EILSEQ) RaiseKeyError("The machine key is damaged", fileName, 0);
-  if (error) RaiseKeyError("Cannot read the machine key", fileName, error);
+  if (error == EILSEQ) RaiseKeyError("The user key is damaged", fileName, 0);
+  if (error) RaiseKeyError("Cannot read the user key", fileName, error);
   s.Key = key;
   return s.Key;
 }
@@ -243,21 +244,40 @@ bool IsProtected(std::string_view AStored) {
 }
 
 std::string Protect(std::string_view AClearText) {
-  const std::optional<TKey> key = MachineKey(true);
+  const std::optional<TKey> key = UserKey(true);
   return std::string(ProtectedMark) + Base64Encode(Seal(*key, AClearText));
 }
 
-std::string Unprotect(std::string_view AStored) {
-  if (!IsProtected(AStored)) return std::string(AStored);
+TUnprotected TryUnprotect(std::string_view AStored) {
+  if (!IsProtected(AStored)) return {std::string(AStored), TUnprotectFailure::ufNone, {}};
+  const auto failed = [](TUnprotectFailure AFailure, std::string AReason) {
+    return TUnprotected{std::string(), AFailure, std::move(AReason)};
+  };
+  const auto sealed = Base64Decode(AStored.substr(ProtectedMark.size()));
+  if (!sealed || sealed->size() < NonceSize + TagSize)
+    return failed(TUnprotectFailure::ufMalformed, "The protected value is damaged");
+  std::optional<TKey> key;
   try {
-    const auto sealed = Base64Decode(AStored.substr(ProtectedMark.size()));
-    if (!sealed) return std::string();
-    const std::optional<TKey> key = MachineKey(false);
-    if (!key) return std::string();
-    return Open(*key, *sealed).value_or(std::string());
-  } catch (const std::exception&) {
-    return std::string();
+    key = UserKey(false);
+  } catch (const std::exception& e) {
+    return failed(TUnprotectFailure::ufKeyUnusable, e.what());
   }
+  if (!key)
+    return failed(TUnprotectFailure::ufNoKey, "There is no key \"" + KeyFileName() +
+                                                  "\": the value was protected by another user or computer");
+  try {
+    if (std::optional<std::string> clear = Open(*key, *sealed))
+      return {std::move(*clear), TUnprotectFailure::ufNone, {}};
+  } catch (const std::exception& e) {
+    return failed(TUnprotectFailure::ufRejected, e.what());
+  }
+  return failed(TUnprotectFailure::ufRejected,
+                "The protected value does not open under this user's key: it was protected under another key "
+                "or changed");
+}
+
+std::string Unprotect(std::string_view AStored) {
+  return TryUnprotect(AStored).Text;
 }
 
 void SetKeyFolder(const std::string& AFolder) {

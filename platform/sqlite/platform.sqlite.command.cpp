@@ -46,8 +46,12 @@ void ForEachStatement(TSQLiteConnection& connection, const std::string& sql, F e
   const char* end = tail + sql.size();
   while (tail < end) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &tail) != SQLITE_OK)
+    connection.TakeRefusal();
+    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &tail) != SQLITE_OK) {
+      std::string refusal = connection.TakeRefusal();
+      if (!refusal.empty()) throw ESQLiteError(sqlite3_extended_errcode(db), std::move(refusal));
       RaiseLastError(db);
+    }
     if (stmt == nullptr) continue;  // only blanks or a comment were left
     try {
       each(stmt);

@@ -11,17 +11,42 @@
 
 namespace platform::sqlite {
 
-namespace {
-
-int DenyAttach(void*, int action, const char*, const char*, const char*, const char*) {
-  return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+int TSQLiteConnection::Authorize(void* connection, int action, const char* what, const char* name,
+                                 const char*, const char*) {
+  auto& self = *static_cast<TSQLiteConnection*>(connection);
+  if (action == SQLITE_ATTACH) return self.FAttachAllowed ? SQLITE_OK : SQLITE_DENY;
+  if (action != SQLITE_TRANSACTION && action != SQLITE_SAVEPOINT) return SQLITE_OK;
+  if (self.FTransactionControlAllowed || self.FRunningOwnControl) return SQLITE_OK;
+  // Ended by a statement of its own, the transaction would leave every later statement committing alone.
+  std::string statement = what ? what : "";
+  if (action == SQLITE_SAVEPOINT) {
+    if (statement == "BEGIN")
+      statement = "SAVEPOINT";
+    else if (statement == "ROLLBACK")
+      statement = "ROLLBACK TO";
+    if (name) statement += std::string(" ") + name;
+  }
+  self.FRefusal = "Transaction control is not allowed here: " + statement;
+  return SQLITE_DENY;
 }
 
-void ApplyAttachAllowed(sqlite3* db, bool allowed) {
-  sqlite3_set_authorizer(db, allowed ? nullptr : DenyAttach, nullptr);
+void TSQLiteConnection::ApplyAuthorizer() {
+  if (FDb == nullptr) return;
+  const bool needed = !FAttachAllowed || !FTransactionControlAllowed;
+  sqlite3_set_authorizer(FDb, needed ? Authorize : nullptr, needed ? this : nullptr);
 }
 
-}  // namespace
+int TSQLiteConnection::RunOwnControl(const std::string& sql) {
+  FRunningOwnControl = true;
+  try {
+    const int rows = ExecuteDirect(sql);
+    FRunningOwnControl = false;
+    return rows;
+  } catch (...) {
+    FRunningOwnControl = false;
+    throw;
+  }
+}
 
 TSQLiteConnection::~TSQLiteConnection() {
   Close();
@@ -86,9 +111,9 @@ void TSQLiteConnection::Open(const std::string& fileName, TOpenMode mode) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, FBusyTimeout);
-  ApplyAttachAllowed(db, FAttachAllowed);
   FDb = db;
   FFileName = fileName;
+  ApplyAuthorizer();
   try {
     ExecuteDirect("PRAGMA locking_mode=EXCLUSIVE");
   } catch (...) {
@@ -112,7 +137,12 @@ void TSQLiteConnection::SetBusyTimeout(int milliseconds) {
 
 void TSQLiteConnection::SetAttachAllowed(bool value) {
   FAttachAllowed = value;
-  if (FDb) ApplyAttachAllowed(FDb, value);
+  ApplyAuthorizer();
+}
+
+void TSQLiteConnection::SetTransactionControlAllowed(bool value) {
+  FTransactionControlAllowed = value;
+  ApplyAuthorizer();
 }
 
 sqlite3* TSQLiteConnection::Handle() const {
@@ -127,7 +157,7 @@ std::int64_t TSQLiteConnection::LastInsertRowId() const { return sqlite3_last_in
 void TSQLiteConnection::PushLevel(TSQLiteTransaction* owner) {
   const std::string sql =
       FLevels.empty() ? "BEGIN" : "SAVEPOINT tly_level_" + std::to_string(FLevels.size());
-  ExecuteDirect(sql);
+  RunOwnControl(sql);
   FLevels.push_back(owner);
 }
 
@@ -141,7 +171,7 @@ void TSQLiteConnection::PopLevel(bool commit) {
     sql = commit ? "RELEASE " + name : "ROLLBACK TO " + name + "; RELEASE " + name;
   }
   // Some engine errors end the whole transaction by themselves; then there is nothing to roll back.
-  if (commit || !sqlite3_get_autocommit(FDb)) ExecuteDirect(sql);
+  if (commit || !sqlite3_get_autocommit(FDb)) RunOwnControl(sql);
   FLevels.back()->FNesting--;
   FLevels.pop_back();
 }
@@ -150,7 +180,9 @@ void TSQLiteConnection::RollbackAllLevels() noexcept {
   if (FLevels.empty()) return;
   for (TSQLiteTransaction* t : FLevels) t->FNesting = 0;
   FLevels.clear();
+  FRunningOwnControl = true;
   sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  FRunningOwnControl = false;
 }
 
 }  // namespace platform::sqlite

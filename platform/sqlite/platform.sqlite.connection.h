@@ -55,6 +55,12 @@ public:
   // (the engine's authorizer); the setting outlives a reconnect.
   bool AttachAllowed() const noexcept { return FAttachAllowed; }
   void SetAttachAllowed(bool value);
+  // While false, a statement that begins, ends or marks a transaction (BEGIN, COMMIT, END, ROLLBACK,
+  // SAVEPOINT, RELEASE) is refused in the same way; the connection's own transaction levels still run.
+  bool TransactionControlAllowed() const noexcept { return FTransactionControlAllowed; }
+  void SetTransactionControlAllowed(bool value);
+  // Why the authorizer refused the statement being prepared ("" when it gave no reason); clears it.
+  std::string TakeRefusal() { return std::exchange(FRefusal, {}); }
 
   // Calls `onFree` when the connection is destroyed, for a client that keeps a pointer to it.
   void FreeNotification(const void* client, std::function<void()> onFree);
@@ -68,11 +74,18 @@ private:
   void PushLevel(TSQLiteTransaction* owner);
   void PopLevel(bool commit);
   void RollbackAllLevels() noexcept;
+  static int Authorize(void* connection, int action, const char* what, const char* name, const char*,
+                       const char*);
+  void ApplyAuthorizer();
+  int RunOwnControl(const std::string& sql);
 
   sqlite3* FDb = nullptr;
   std::string FFileName;
   int FBusyTimeout = 5000;
   bool FAttachAllowed = true;
+  bool FTransactionControlAllowed = true;
+  bool FRunningOwnControl = false;
+  std::string FRefusal;
   std::vector<std::pair<std::string, std::string>> FParams{{"DriverID", "SQLite"}};
   std::vector<TSQLiteTransaction*> FLevels;
   std::vector<std::pair<const void*, std::function<void()>>> FFreeNotifications;  // owner of each level, bottom first

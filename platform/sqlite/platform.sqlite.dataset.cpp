@@ -84,10 +84,16 @@ void TField::SetValue(TValue value) {
 
 void TDataSet::MakeFields() {
   FFields.clear();
+  FFieldsByName.clear();
+  FFieldsByUpperName.clear();
   for (int i = 0; i < static_cast<int>(FieldDefs.size()); ++i) {
     auto it = FieldClasses().find(FieldDefs[i].DataType);
     FFields.push_back(it != FieldClasses().end() ? it->second(*this, FieldDefs[i], i)
                                                  : std::make_unique<TField>(*this, FieldDefs[i], i));
+    // The first of two fields of one name is the one found, as a walk over the fields would find it.
+    TField* field = FFields.back().get();
+    FFieldsByName.emplace(field->FieldName(), field);
+    FFieldsByUpperName.emplace(platform::text::UpperCase(field->FieldName()), field);
   }
 }
 
@@ -120,6 +126,8 @@ void TDataSet::Close() {
   FRows.clear();
   FBuffer.clear();
   FFields.clear();
+  FFieldsByName.clear();
+  FFieldsByUpperName.clear();
   FRecNo = -1;
   FEof = FBof = true;
   SetState(TDataSetState::dsInactive);
@@ -144,8 +152,8 @@ void TDataSet::SetIndexFieldNames(const std::string& value) {
   First();
 }
 
-void TDataSet::SortRows() {
-  if (FIndexFieldNames.empty() || FFields.empty()) return;
+std::function<bool(const TDataSet::TRow&, const TDataSet::TRow&)> TDataSet::RowOrder() const {
+  if (FIndexFieldNames.empty() || FFields.empty()) return {};
   struct TKey {
     int field;
     bool descending;
@@ -160,20 +168,33 @@ void TDataSet::SortRows() {
     }
     keys.push_back({FieldByName(part).Index(), descending});
   }
-  auto rank = [](const TValue& v) { return v.IsNull() ? 0 : IsNumeric(v) ? 1 : v.Kind() == TValue::TKind::Text ? 2 : 3; };
-  auto less = [&](const TValue& a, const TValue& b) {
-    if (rank(a) != rank(b)) return rank(a) < rank(b);
-    if (IsNumeric(a)) return a.AsFloat() < b.AsFloat();
-    if (a.Kind() == TValue::TKind::Text) return platform::text::CompareText(a.AsText(), b.AsText()) < 0;
-    return a.AsBlob() < b.AsBlob();
-  };
-  std::stable_sort(FRows.begin(), FRows.end(), [&](const TRow& x, const TRow& y) {
+  return [keys = std::move(keys)](const TRow& x, const TRow& y) {
+    auto rank = [](const TValue& v) {
+      return v.IsNull() ? 0 : IsNumeric(v) ? 1 : v.Kind() == TValue::TKind::Text ? 2 : 3;
+    };
+    auto less = [&](const TValue& a, const TValue& b) {
+      if (rank(a) != rank(b)) return rank(a) < rank(b);
+      if (IsNumeric(a)) return a.AsFloat() < b.AsFloat();
+      if (a.Kind() == TValue::TKind::Text) return platform::text::CompareText(a.AsText(), b.AsText()) < 0;
+      return a.AsBlob() < b.AsBlob();
+    };
     for (const TKey& k : keys) {
       if (less(x[k.field], y[k.field])) return !k.descending;
       if (less(y[k.field], x[k.field])) return k.descending;
     }
     return false;
-  });
+  };
+}
+
+void TDataSet::SortRows() {
+  if (const auto order = RowOrder()) std::stable_sort(FRows.begin(), FRows.end(), order);
+}
+
+// Where a new row goes: after the rows it does not come before, at the end without an order.
+int TDataSet::OrderedPosition(const TRow& row) const {
+  const auto order = RowOrder();
+  if (!order) return RecordCount();
+  return static_cast<int>(std::upper_bound(FRows.begin(), FRows.end(), row, order) - FRows.begin());
 }
 
 void TDataSet::CalcRow(TRow& row) {
@@ -199,9 +220,9 @@ TField& TDataSet::Fields(int index) const {
 }
 
 TField* TDataSet::FindField(const std::string& name) const {
-  for (const auto& f : FFields)
-    if (platform::text::SameText(f->FieldName(), name)) return f.get();
-  return nullptr;
+  if (auto it = FFieldsByName.find(name); it != FFieldsByName.end()) return it->second;
+  auto it = FFieldsByUpperName.find(platform::text::UpperCase(name));
+  return it == FFieldsByUpperName.end() ? nullptr : it->second;
 }
 
 TField& TDataSet::FieldByName(const std::string& name) const {
@@ -330,18 +351,32 @@ void TDataSet::Post() {
   if (FState == TDataSetState::dsInsert) {
     StoreInsert(row, FChanged);
     CalcRow(row);
-    FRows.push_back(std::move(row));
-    const int index = RecordCount() - 1;
+    const int index = OrderedPosition(row);
+    FRows.insert(FRows.begin() + index, std::move(row));
     SetState(TDataSetState::dsBrowse);
     Notify([index](IDataSetObserver& o) { o.RowInserted(index); });
     SetCurrent(index);
   } else {
     StoreUpdate(FRows[FRecNo], row, FChanged);
     CalcRow(row);
-    FRows[FRecNo] = std::move(row);
+    const int old = FRecNo;
+    FRows[old] = std::move(row);
     SetState(TDataSetState::dsBrowse);
-    const int index = FRecNo;
-    Notify([index](IDataSetObserver& o) { o.RowChanged(index); });
+    // A row whose order keys changed moves to its place; one still in order stays where it is.
+    const auto order = RowOrder();
+    const bool inOrder = !order || ((old == 0 || !order(FRows[old], FRows[old - 1])) &&
+                                    (old + 1 == RecordCount() || !order(FRows[old + 1], FRows[old])));
+    if (inOrder) {
+      Notify([old](IDataSetObserver& o) { o.RowChanged(old); });
+    } else {
+      TRow moved = std::move(FRows[old]);
+      FRows.erase(FRows.begin() + old);
+      Notify([old](IDataSetObserver& o) { o.RowDeleted(old); });
+      const int index = OrderedPosition(moved);
+      FRows.insert(FRows.begin() + index, std::move(moved));
+      Notify([index](IDataSetObserver& o) { o.RowInserted(index); });
+      SetCurrent(index);
+    }
   }
   FBof = FEof = false;
   if (AfterPost) AfterPost(*this);
@@ -356,6 +391,11 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
   CheckActive();
+  // The new row is not stored yet: deleting it is cancelling it, and the row current before stays.
+  if (FState == TDataSetState::dsInsert) {
+    Cancel();
+    return;
+  }
   Cancel();
   if (FRecNo < 0) throw EDatabaseError("Cannot perform this operation on an empty dataset");
   StoreDelete(FRows[FRecNo]);

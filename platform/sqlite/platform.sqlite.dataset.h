@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::sqlite {
@@ -127,6 +128,7 @@ public:
 
   int FieldCount() const noexcept { return static_cast<int>(FFields.size()); }
   TField& Fields(int index) const;
+  // By name without regard to case, through an index of the names: cheap enough for every cell.
   TField* FindField(const std::string& name) const;
   TField& FieldByName(const std::string& name) const;
 
@@ -134,7 +136,8 @@ public:
   const std::string& KeyFields() const noexcept { return FKeyFields; }
   void SetKeyFields(std::string value) { FKeyFields = std::move(value); }
 
-  // Orders the rows by fields "NAME:D;ID" (":D" descending, ":A" or nothing ascending).
+  // Orders the rows by fields "NAME:D;ID" (":D" descending, ":A" or nothing ascending); a posted row
+  // takes its place in that order.
   const std::string& IndexFieldNames() const noexcept { return FIndexFieldNames; }
   void SetIndexFieldNames(const std::string& value);
 
@@ -153,6 +156,7 @@ public:
   void Edit();
   void Post();
   void Cancel();
+  // Deletes the current row; during an insert it only cancels the new row.
   void Delete();
   void Refresh();
   // Moves to the first row whose key fields (";"-separated) hold the values.
@@ -195,6 +199,8 @@ private:
   }
 
   std::vector<std::unique_ptr<TField>> FFields;
+  std::unordered_map<std::string, TField*> FFieldsByName;       // as named
+  std::unordered_map<std::string, TField*> FFieldsByUpperName;  // upper-cased, for any other case
   std::vector<TRow> FRows;
   TRow FBuffer;
   std::vector<bool> FChanged;
@@ -204,7 +210,10 @@ private:
   TDataSetState FState = TDataSetState::dsInactive;
   std::string FKeyFields;
   std::string FIndexFieldNames;
+  // Whether a row comes before another in the IndexFieldNames order; empty without an order.
+  std::function<bool(const TRow&, const TRow&)> RowOrder() const;
   void SortRows();
+  int OrderedPosition(const TRow& row) const;
   std::vector<IDataSetObserver*> FObservers;
 };
 

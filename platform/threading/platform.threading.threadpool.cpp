@@ -1,8 +1,53 @@
 #include "platform.threading.threadpool.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
 namespace platform::threading {
+
+namespace {
+
+std::mutex& HandlerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+JobErrorHandler& Handler() {
+  static JobErrorHandler handler;
+  return handler;
+}
+
+void ReportJobError(const std::string& message) noexcept {
+  std::lock_guard lock(HandlerLock());
+  if (Handler()) {
+    try {
+      Handler()(message);
+      return;
+    } catch (...) {
+      // A handler that fails is no reason to lose the message: it goes to standard error below.
+    }
+  }
+  std::fprintf(stderr, "tly: a background job failed: %s\n", message.c_str());
+}
+
+// What escaped a job, as text.
+std::string CurrentErrorMessage() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+}  // namespace
+
+void SetJobErrorHandler(JobErrorHandler handler) {
+  std::lock_guard lock(HandlerLock());
+  Handler() = std::move(handler);
+}
 
 int ProcessorCount() {
   static const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -55,6 +100,7 @@ void ThreadPool::Run() {
     try {
       job();
     } catch (...) {
+      ReportJobError(CurrentErrorMessage());
     }
     job = nullptr;  // what the job holds is released outside the lock
     lock.lock();

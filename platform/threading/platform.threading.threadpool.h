@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace platform::threading {
 
 // The number of logical processors, read once and kept for the life of the process (at least 1).
 int ProcessorCount();
+
+// Hears what escaped a pool job (its message); by default a line on standard error. A handler must
+// not throw. nil restores the default.
+using JobErrorHandler = std::function<void(const std::string& message)>;
+void SetJobErrorHandler(JobErrorHandler handler);
 
 // A pool that starts a new thread whenever a job finds no idle one, up to a cap, so that the
 // workers of one task run at the same time. Threads stay parked between jobs; jobs beyond the
@@ -24,7 +30,7 @@ public:
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  // A job must not throw: what escapes one is dropped so that the thread survives.
+  // A job should not throw: what escapes one goes to the job error handler, and the thread survives.
   void Submit(std::function<void()> job);
 
   size_t ThreadCount() const;

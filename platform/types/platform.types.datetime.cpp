@@ -15,14 +15,15 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr int64_t kDateDelta = 693594;
 constexpr int64_t kUnixDateDelta = 25569;
 
-TDateTime SystemNow() {
+TDateTime SystemNowUTC() {
   const auto now = std::chrono::system_clock::now();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  const auto utc = TDateTime(static_cast<double>(kUnixDateDelta) + static_cast<double>(ms) / kMsPerDay);
-  return UTCToLocal(utc);
+  return TDateTime(static_cast<double>(kUnixDateDelta) + static_cast<double>(ms) / kMsPerDay);
 }
 
-TClockFunction gClock = &SystemNow;
+// The clock runs in UTC; only a local test clock set by SetClock stands in for it.
+TClockFunction gUTCClock = &SystemNowUTC;
+TClockFunction gLocalClock = nullptr;
 
 // Days since 1899-12-30 split into the whole-day count and the milliseconds of the day; a negative
 // value keeps its time of day as the absolute fraction, as the original's encoding does.
@@ -165,13 +166,26 @@ TDate EndOfTheMonth(double value) {
   return EncodeDate(p.Year, p.Month, DaysInAMonth(p.Year, p.Month));
 }
 
-TDateTime Now() { return gClock(); }
+TDateTime Now() {
+  return gLocalClock ? gLocalClock() : UTCToLocal(gUTCClock());
+}
 
 TDate Date() { return DateOf(Now()); }
 
-TDateTime NowUTC() { return LocalToUTC(Now()); }
+// Straight from the clock: through local time the repeated autumn hour would come out an hour early.
+TDateTime NowUTC() {
+  return gLocalClock ? LocalToUTC(gLocalClock()) : gUTCClock();
+}
 
-void SetClock(TClockFunction localNow) { gClock = localNow ? localNow : &SystemNow; }
+void SetClock(TClockFunction localNow) {
+  gLocalClock = localNow;
+  if (!localNow) gUTCClock = &SystemNowUTC;
+}
+
+void SetUTCClock(TClockFunction utcNow) {
+  gLocalClock = nullptr;
+  gUTCClock = utcNow ? utcNow : &SystemNowUTC;
+}
 
 TDateTime UnixToDateTime(int64_t seconds) {
   return TDateTime(static_cast<double>(kUnixDateDelta) + static_cast<double>(seconds) / 86400.0);
@@ -191,8 +205,26 @@ TDateTime LocalToUTC(TDateTime local) {
   tm.tm_hour = t.Hour;
   tm.tm_min = t.Minute;
   tm.tm_sec = t.Second;
-  tm.tm_isdst = -1;
-  const std::time_t utc = std::mktime(&tm);
+  // mktime's own guess (tm_isdst -1) in the repeated autumn hour depends on its previous calls: read the
+  // wall time as summer time, then as standard time, and take the first that names it (the earlier
+  // moment). A time in the spring gap names none and is moved on as mktime moves it.
+  std::time_t utc = -1;
+  for (int isdst : {1, 0}) {
+    std::tm probe = tm;
+    probe.tm_isdst = isdst;
+    const std::time_t candidate = std::mktime(&probe);
+    std::tm back{};
+    if (candidate != -1 && localtime_r(&candidate, &back) && back.tm_year == tm.tm_year &&
+        back.tm_mon == tm.tm_mon && back.tm_mday == tm.tm_mday && back.tm_hour == tm.tm_hour &&
+        back.tm_min == tm.tm_min && back.tm_sec == tm.tm_sec) {
+      utc = candidate;
+      break;
+    }
+  }
+  if (utc == -1) {
+    tm.tm_isdst = -1;
+    utc = std::mktime(&tm);
+  }
   return TDateTime(UnixToDateTime(utc).Value + t.MilliSecond / kMsPerDay);
 }
 

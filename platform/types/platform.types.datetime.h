@@ -62,14 +62,17 @@ TDate IncMonth(double value, int months);
 TDate StartOfTheMonth(double value);
 TDate EndOfTheMonth(double value);
 
-// The clock. Tests replace it so that dates are repeatable.
+// The clock. Tests replace it so that dates are repeatable: SetClock with a local time, SetUTCClock
+// with a UTC time (from which Now is the local time); nil restores the system clock.
 using TClockFunction = TDateTime (*)();
 TDateTime Now();
 TDate Date();
 TDateTime NowUTC();
 void SetClock(TClockFunction localNow);
+void SetUTCClock(TClockFunction utcNow);
 
-// Conversions between local time (the TZ of the process) and UTC.
+// Conversions between local time (the TZ of the process) and UTC. A local time of the repeated autumn
+// hour names two moments; LocalToUTC gives one of them, so a moment to keep is kept in UTC.
 TDateTime LocalToUTC(TDateTime local);
 TDateTime UTCToLocal(TDateTime utc);
 

@@ -191,11 +191,15 @@ TEST_F(AppConfigTest, PasswordThatCannotBeProtectedIsNotWritten) {
   EXPECT_EQ(ReadFileBytes(SettingsFile()), old) << "the file is left as it was, never written anew in clear";
 }
 
-TEST_F(AppConfigTest, PasswordOfAnotherMachineReadsAsEmpty) {
-  Run([](TAppConfig& c) { c.ServerConfig()->SetPassword("Titok123"); });
+TEST_F(AppConfigTest, PasswordOfAnotherUserReadsAsEmptyAndSaysWhy) {
+  Run([](TAppConfig& c) {
+    c.ServerConfig()->SetPassword("Titok123");
+    EXPECT_EQ(c.ServerConfig()->PasswordFailure(), "");
+  });
   platform::secret::SetKeyFolder(FRoot + "/other-machine");
   Run([](TAppConfig& c) {
     EXPECT_EQ(c.ServerConfig()->Password(), "");
+    EXPECT_NE(c.ServerConfig()->PasswordFailure(), "");
     EXPECT_FALSE(c.GetChanged());
   });
 }

@@ -6,6 +6,7 @@
 
 #include "common.configdataset.h"
 #include "common.feladas.h"
+#include "failing_allocations.h"
 #include "platform.sqlite.dataset.h"
 #include "qev.serialization.helper.h"
 
@@ -133,10 +134,12 @@ TEST_F(FeladasTest, FieldWithoutTextOrNotJsonLeavesTheTree) {
     const char* Why;
     const char* Text;  // nullptr: the field is NULL
     bool Loaded;
+    const char* Problem;  // the start of what Load reports, "" for nothing
   } cases[] = {
-      {"NULL field", nullptr, false},
-      {"not JSON", "Fizetendo=4671", true},
-      {"another class", R"({"TAppConfig":{"@id":"1","Afa":{"@id":"2","Fizetendo":"4671"}}})", true},
+      {"NULL field", nullptr, false, ""},
+      {"not JSON", "Fizetendo=4671", true, "The document is not JSON: "},
+      {"another class", R"({"TAppConfig":{"@id":"1","Afa":{"@id":"2","Fizetendo":"4671"}}})", true,
+       "The document holds no TFeladasConfig"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
@@ -149,7 +152,38 @@ TEST_F(FeladasTest, FieldWithoutTextOrNotJsonLeavesTheTree) {
     EXPECT_EQ(config.Load(), c.Loaded);
     EXPECT_EQ(config.Afa()->Fizetendo(), "4670");
     EXPECT_FALSE(config.GetChanged());
+    // The caller learns why nothing was read, to tell the log.
+    if (*c.Problem) {
+      ASSERT_EQ(config.LoadProblems().size(), 1u);
+      EXPECT_EQ(config.LoadProblems()[0].rfind(c.Problem, 0), 0u) << config.LoadProblems()[0];
+    } else {
+      EXPECT_TRUE(config.LoadProblems().empty());
+    }
   }
+}
+
+// A node whose constructor fails part way frees the nodes it made already.
+TEST_F(FeladasTest, AFailedConstructionFreesWhatItMade) {
+  { TFeladasConfig warm; }  // statics made on first use stay
+  int failedAt = 0;
+  EXPECT_TRUE(tly_test::FreesAllOnEveryFailure([] { TFeladasConfig config; }, failedAt))
+      << "allocation " << failedAt << " left memory behind";
+  EXPECT_TRUE(tly_test::FreesAllOnEveryFailure([] { TFeladasPartner partner; }, failedAt))
+      << "allocation " << failedAt << " left memory behind";
+}
+
+TEST_F(FeladasTest, AssignCopiesEveryAccountOfTheTree) {
+  TFeladasConfig source;
+  for (const auto& a : AccountPaths()) a.Set(source, std::string(a.Path) + "!");
+  TFeladasConfig target;
+  target.UnChange();
+  target.Assign(source);
+  for (const auto& a : AccountPaths()) EXPECT_EQ(a.Get(target), std::string(a.Path) + "!");
+  EXPECT_FALSE(target.GetChanged()) << "Assign marks no change";
+  target.Termek()->Beszerzes()->SetTermek("5111");
+  EXPECT_TRUE(target.GetChanged()) << "a change deep down reaches the root";
+  target.UnChange();
+  EXPECT_FALSE(target.Termek()->Beszerzes()->GetChanged());
 }
 
 TEST_F(FeladasTest, SaveIntoAnAppendedRecordLeavesItUnposted) {

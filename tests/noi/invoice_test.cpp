@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_allocations.h"
 #include "noi.reader.invoice.h"
 #include "noi_test_support.h"
 #include "platform.rtl.exceptions.h"
@@ -90,6 +91,24 @@ TEST_F(InvoiceTest, NewInvoiceLineAndPartnerHoldTheirInitialValues) {
                                  &line.LineVatAccountNumberReclaimable(), &line.LineVatAccountNumberReverse()}) {
     EXPECT_TRUE(account->IsNull());
   }
+}
+
+// An invoice whose construction fails part way frees the partners and lines it made already; a read
+// document fills them but never puts other objects in their place.
+TEST_F(InvoiceTest, OwnsItsPartnersAndLines) {
+  { TImportInvoice warm; }  // statics made on first use stay
+  int failedAt = 0;
+  EXPECT_TRUE(tly_test::FreesAllOnEveryFailure([] { TImportInvoice invoice; }, failedAt))
+      << "allocation " << failedAt << " left memory behind";
+
+  TImportInvoice invoice;
+  TImportInvoicePartner* customer = invoice.Customer();
+  JSonDeserialize(&invoice, R"({"TImportInvoice":{"@id":"1","Customer":{"@id":"2","Name":"Vevő Kft."},)"
+                            R"("Supplier":"2","Lines":"null"}})");
+  EXPECT_EQ(invoice.Customer(), customer);
+  EXPECT_EQ(invoice.Customer()->Name(), "Vevő Kft.");
+  EXPECT_NE(invoice.Supplier(), customer);
+  EXPECT_NE(invoice.Lines(), nullptr);
 }
 
 TEST_F(InvoiceTest, CurrencyCodeMaintainsRoundDigit) {

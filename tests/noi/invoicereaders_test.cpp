@@ -218,8 +218,8 @@ TEST_F(InvoiceReadersTest, LinesOfEachFixture) {
        false},
       // No VAT and no gross: VAT = net x 27 % rounded up to cents; no HUF VAT given: converted.
       {"v1_eur.xml", 1, "Anyag", 27, {"50", "19013", "13.5", "5133", "63.5", "24146"}, veNONE, false},
-      // A simplified line's lineVatContent is the VAT's share of the gross.
-      {"v1_eur.xml", 2, "Kiszállás", 0, {"100", "100", "27", "27", "127", "127"}, veNONE, false},
+      // A simplified line's lineVatContent is the VAT's share of the gross; its forints come from the rate.
+      {"v1_eur.xml", 2, "Kiszállás", 0, {"100", "38025", "27", "10267", "127", "48292"}, veNONE, false},
       // A free exemption text of version 1 is the unknown case.
       {"v1_eur.xml", 3, "Előleg", 0, {"0", "0", "0", "0", "0", "0"}, veUNKNOWN, true},
       {"v2_huf.xml", 0, "Csavar", 27, {"1000", "1000", "270", "270", "1270", "1270"}, veNONE, false},
@@ -544,6 +544,12 @@ TEST_F(InvoiceReadersTest, EdgeCasesOfTheAmountRules) {
        0,
        27,
        {"100", "100", "27", "27", "127", "127"}},
+      {"v1 EUR simplified line at 400: the forint amounts converted",
+       "v1_eur.xml",
+       {{"380.25</exchangeRate>", "400</exchangeRate>"}},
+       2,
+       0,
+       {"100", "40000", "27", "10800", "127", "50800"}},
       {"v3 simplified line without a VAT rate element: no VAT",
        "v3_simplified.xml",
        {{simplifiedRate, ""}},
@@ -584,7 +590,7 @@ TEST_F(InvoiceReadersTest, EdgeCasesOfTheAmountRules) {
        -1,
        0,
        {"200", "200", "32", "32", "232", "232"}},
-      {"v1 simplified summaries: VAT from the VAT content of each",
+      {"v1 simplified summaries: VAT from the VAT content of each, forints from the rate",
        "v1_eur.xml",
        {{"<summaryNormal>",
          "<summarySimplified><vatContent>0.2126</vatContent><vatContentGrossAmount>127.00"
@@ -594,7 +600,17 @@ TEST_F(InvoiceReadersTest, EdgeCasesOfTheAmountRules) {
         {"</summaryNormal>", "</unused>"}},
        -1,
        0,
-       {"109.52", "109.52", "27.48", "27.48", "137", "137"}},
+       {"109.52", "41645", "27.48", "10449", "137", "52094"}},
+      {"v1 simplified summaries at rate 1.0000: the forint totals are the currency totals",
+       "v1_eur.xml",
+       {{"380.25</exchangeRate>", "1</exchangeRate>"},
+        {"<summaryNormal>",
+         "<summarySimplified><vatContent>0.2126</vatContent><vatContentGrossAmount>127.00"
+         "</vatContentGrossAmount></summarySimplified><unused>"},
+        {"</summaryNormal>", "</unused>"}},
+       -1,
+       0,
+       {"100", "100", "27", "27", "127", "127"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

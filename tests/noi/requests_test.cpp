@@ -82,6 +82,28 @@ TEST_F(NOIRequests, RequestIdTimestampAndSignatureAtFixedClock) {
   EXPECT_EQ(Client->RequestID(), 123458);
 }
 
+// 01:30 UTC on 2025-10-26 is the second 02:30 in Budapest. Through local time it would come out as
+// 00:30: an hour early, and a submission's signature over another time than its header's.
+TEST_F(NOIRequests, RequestTimesInTheRepeatedAutumnHourComeFromTheUTCClock) {
+  platform::types::SetUTCClock([] { return platform::types::EncodeDateTime(2025, 10, 26, 1, 30, 0, 0); });
+  Client->QueryTaxPayer("12345678");
+  EXPECT_EQ(LastText("header/requestId"), "20251026013000_000000000123457");
+  EXPECT_EQ(LastText("header/timestamp"), "2025-10-26T01:30:00.000Z");
+  EXPECT_EQ(LastText("user/requestSignature"), OpenSSLSha3Hex("20251026013000_000000000123457"
+                                                              "20251026013000"
+                                                              "sign-key"));
+
+  Client->Answer = TokenAnswer("0123456789abcdef0123456789abcdef");
+  Client->ManageInvoice("<InvoiceData/>", ioCreate);
+  const std::string requestId = LastText("header/requestId");
+  EXPECT_EQ(requestId.substr(0, 15), "20251026013000_");
+  EXPECT_EQ(LastText("header/timestamp"), "2025-10-26T01:30:00.000Z");
+  EXPECT_EQ(
+      LastText("user/requestSignature"),
+      OpenSSLSha3Hex(requestId + "20251026013000" + "sign-key" +
+                     OpenSSLSha3Hex("CREATE" + LastText("invoiceOperations/invoiceOperation/invoiceData"))));
+}
+
 TEST_F(NOIRequests, SampleSignatureRecomputedFromItsTimestamp) {
   auto sample = platform::xml::Document::ParseFile(NavDir() + "/api-samples/queryInvoiceData.xml");
   const std::string requestId = sample.Root().FindPath("header/requestId").Text();

@@ -1,7 +1,12 @@
 #include "qev.core.fileutils.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <random>
 #include <string>
 
 #include "platform.rtl.exceptions.h"
@@ -51,20 +56,58 @@ std::string MakeValidFileName(std::string_view AFileName, char32_t AReplaceChar)
   return EncodeUtf8(result);
 }
 
-void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
-  const std::string temporary = AFileName + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) throw platform::rtl::EFCreateError("Cannot create file \"" + AFileName + "\"");
-    file.write(ABytes.data(), static_cast<std::streamsize>(ABytes.size()));
-    file.close();
-    if (!file) {
-      std::remove(temporary.c_str());
-      throw platform::rtl::EWriteError("Cannot write file \"" + AFileName + "\"");
-    }
+namespace {
+
+// A new file beside ATarget that no other writer has (O_EXCL), made with the usual permissions.
+int CreateUniqueBeside(const std::string& ATarget, std::string& AName) {
+  static std::atomic<unsigned> counter{0};
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    AName = ATarget + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+            std::to_string(random() % 1000000) + ".tmp";
+    const int fd = ::open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int AFd, std::string_view ABytes) {
+  while (!ABytes.empty()) {
+    const ssize_t n = ::write(AFd, ABytes.data(), ABytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    ABytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+TWriteFileFailure WriteFileWhole(const std::string& AFileName, std::string_view ABytes, std::nothrow_t) {
+  std::string temporary;
+  const int fd = CreateUniqueBeside(AFileName, temporary);
+  if (fd < 0) return {TWriteFileFailure::wfCreate, std::error_code(errno, std::system_category())};
+  const bool written = WriteAll(fd, ABytes) && ::fsync(fd) == 0;
+  const int writeError = errno;
+  if (::close(fd) != 0 || !written) {
+    const std::error_code error(written ? errno : writeError, std::system_category());
+    ::unlink(temporary.c_str());
+    return {TWriteFileFailure::wfWrite, error};
   }
   if (std::rename(temporary.c_str(), AFileName.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw platform::rtl::EFCreateError("Cannot create file \"" + AFileName + "\"");
+    const std::error_code error(errno, std::system_category());
+    ::unlink(temporary.c_str());
+    return {TWriteFileFailure::wfCreate, error};
   }
+  return {};
+}
+
+void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
+  const TWriteFileFailure failure = WriteFileWhole(AFileName, ABytes, std::nothrow);
+  if (!failure) return;
+  const std::string reason = ". " + failure.Error.message();
+  if (failure.Step == TWriteFileFailure::wfWrite)
+    throw platform::rtl::EWriteError("Cannot write file \"" + AFileName + "\"" + reason);
+  throw platform::rtl::EFCreateError("Cannot create file \"" + AFileName + "\"" + reason);
 }

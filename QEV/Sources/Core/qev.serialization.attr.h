@@ -14,6 +14,10 @@ class NonSerialized : public platform::rtti::TCustomAttribute {};
 // The member's text is Base64 in the document; a byte array becomes one Base64 text.
 class Base64Encoding : public platform::rtti::TCustomAttribute {};
 
+// The object member refers to an object that something else owns: reading "null" or a back-reference
+// replaces what it holds (which is not freed). Without it a member that holds an object keeps it.
+class NotOwned : public platform::rtti::TCustomAttribute {};
+
 // The member's name in the document.
 class ElementAttribute : public platform::rtti::TCustomAttribute {
 public:

@@ -180,6 +180,7 @@ struct TqevSerializer::TMember {
   const TRttiType* Type = nullptr;
   std::string Name;
   bool Base64 = false;
+  bool NotOwned = false;
 
   TValue Get(const void* instance) const { return Field ? Field->GetValue(instance) : Property->GetValue(instance); }
   void Set(void* instance, const TValue& value) const {
@@ -234,6 +235,7 @@ std::vector<TqevSerializer::TMember> TqevSerializer::SelectMembers(const TRttiTy
     const auto* element = FindAttribute<ElementAttribute>(m.GetAttributes());
     entry.Name = element ? element->ElementName() : m.Name();
     entry.Base64 = FindAttribute<Base64Encoding>(m.GetAttributes()) != nullptr;
+    entry.NotOwned = FindAttribute<NotOwned>(m.GetAttributes()) != nullptr;
     members.push_back(std::move(entry));
   };
   if (AMode == stProperty && AType->Kind() == tkClass) {
@@ -426,6 +428,7 @@ void TqevSerializer::WriteRecord(const std::string& AName, const TRttiType* ATyp
 // ---- reading ----
 
 void TqevSerializer::DeserializeFromStream(TObject*& AObject, std::istream& AStream) {
+  FReadProblems.clear();
   BeginRead();
   try {
     LoadDocument(AStream);
@@ -437,6 +440,8 @@ void TqevSerializer::DeserializeFromStream(TObject*& AObject, std::istream& AStr
     const std::string name = AObject ? type->Name() : "TObject";
     TValue value = TValue::FromObject(AObject, type);
     if (ReadMember(type, name, false, value)) AObject = value.AsObject();
+    else if (FReadProblems.empty())
+      AddReadProblem("The document holds no " + name);
   } catch (...) {
     FReadClasses.clear();
     FCreatedObjects.clear();
@@ -471,8 +476,9 @@ bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName
     }
   } catch (const EQEVSerializationSupportedException&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A value that does not read leaves its member as it was.
+    AddReadProblem(AName + ": " + e.what());
   }
   return found;
 }
@@ -555,17 +561,18 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
   std::string text;
   if (!ReadValue(AName, text)) return false;
   TObject* current = AValue.AsObject();
+  // A member that may own its object keeps it: replacing it would lose the object.
+  const bool replaceable = !current || FReadingNotOwned;
   if (platform::text::SameText(text, "null")) {
-    // A member that holds an object keeps it: replacing it would lose the object.
-    if (!current) AValue = TValue::FromObject(nullptr, AType);
+    if (replaceable) AValue = TValue::FromObject(nullptr, AType);
     return true;
   }
   if (!text.empty()) {
     auto it = FReadClasses.find(ParseID(text));
     if (it == FReadClasses.end()) return true;
     TObject* target = it->second;
-    // A back-reference must fit the member's type and may only fill an empty member.
-    if (current || !target->InheritsFrom(AType)) return true;
+    // A back-reference must fit the member's type.
+    if (!replaceable || !target->InheritsFrom(AType)) return true;
     AValue = TValue::FromObject(target, AType);
     return true;
   }
@@ -614,7 +621,9 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
     // members and the object stays.
     try {
       const TRttiType* type = object->ClassType();
+      TRestore<bool> notOwned(FReadingNotOwned);
       for (const TMember& m : SelectMembers(type, FSerializationType)) {
+        FReadingNotOwned = m.NotOwned;
         if (m.Field && IsNamed(m.Type, "TListHelper")) {
           ReadList(object, m.Name);
           continue;
@@ -625,7 +634,8 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
     } catch (const EQEVSerializationSupportedException&) {
       discard();
       throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      AddReadProblem(AName + ": " + e.what());
     }
   } catch (...) {
     LeaveNode();

@@ -80,6 +80,11 @@ public:
   bool SerializeEmptyClass() const { return FSerializeEmptyClass; }
   void SetSerializeEmptyClass(bool value) { FSerializeEmptyClass = value; }
 
+  // What the last reading left out, each with the member's name and why: a value that did not convert, a
+  // member that could not be set, a document that is not of the format or holds no such object. The
+  // members concerned keep their values; reading does not raise for these.
+  const std::vector<std::string>& ReadProblems() const noexcept { return FReadProblems; }
+
 protected:
   virtual void WriteValue(const std::string& AName, const std::string& AValue) = 0;
   virtual void WriteNil(const std::string& AName) { WriteValue(AName, "null"); }
@@ -112,6 +117,7 @@ protected:
   // The stream's bytes from position 0, at most ALimit + 1 of them, so that an oversized document
   // is refused without being held whole.
   static std::string ReadDocumentBytes(std::istream& AStream, size_t ALimit);
+  void AddReadProblem(std::string AProblem) { FReadProblems.push_back(std::move(AProblem)); }
 
 private:
   struct TMember;
@@ -147,6 +153,8 @@ private:
   // Objects made while reading the current document: only these may enter an owning list.
   std::unordered_set<platform::rtti::TObject*> FCreatedObjects;
   bool FInArray = false;
+  bool FReadingNotOwned = false;
+  std::vector<std::string> FReadProblems;  // the object member being read carries NotOwned
   bool FSerializeEmptyClass = false;
   TqevSerializationType FSerializationType = stField;
 };

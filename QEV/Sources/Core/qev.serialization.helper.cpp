@@ -42,26 +42,35 @@ void SerializeToStreamWith(platform::rtti::TObject* AObject, bool AFormated, std
 
 // The object is filled in place. Without one, the object the reader makes has no taker and goes.
 template <typename TBackEnd, typename TRead>
-void FillObject(platform::rtti::TObject* AObject, TRead ARead) {
+void FillObject(platform::rtti::TObject* AObject, std::vector<std::string>* AProblems, TRead ARead) {
   TBackEnd s;
   platform::rtti::TObject* object = AObject;
   ARead(s, object);
   if (object != AObject) delete object;
+  if (AProblems) *AProblems = s.ReadProblems();
 }
 
 template <typename TBackEnd>
-void DeserializeWith(platform::rtti::TObject* AObject, std::string_view ADataString) {
-  FillObject<TBackEnd>(AObject, [&](TBackEnd& s, platform::rtti::TObject*& o) { s.Deserialize(o, ADataString); });
+void DeserializeWith(platform::rtti::TObject* AObject, std::string_view ADataString,
+                     std::vector<std::string>* AProblems) {
+  FillObject<TBackEnd>(AObject, AProblems,
+                       [&](TBackEnd& s, platform::rtti::TObject*& o) { s.Deserialize(o, ADataString); });
 }
 
 template <typename TBackEnd>
-void DeserializeFromFileWith(platform::rtti::TObject* AObject, const std::string& AFileName) {
-  FillObject<TBackEnd>(AObject, [&](TBackEnd& s, platform::rtti::TObject*& o) { s.DeserializeFromFile(o, AFileName); });
+void DeserializeFromFileWith(platform::rtti::TObject* AObject, const std::string& AFileName,
+                             std::vector<std::string>* AProblems) {
+  FillObject<TBackEnd>(AObject, AProblems, [&](TBackEnd& s, platform::rtti::TObject*& o) {
+    s.DeserializeFromFile(o, AFileName);
+  });
 }
 
 template <typename TBackEnd>
-void DeserializeFromStreamWith(platform::rtti::TObject* AObject, std::istream& AStream) {
-  FillObject<TBackEnd>(AObject, [&](TBackEnd& s, platform::rtti::TObject*& o) { s.DeserializeFromStream(o, AStream); });
+void DeserializeFromStreamWith(platform::rtti::TObject* AObject, std::istream& AStream,
+                               std::vector<std::string>* AProblems) {
+  FillObject<TBackEnd>(AObject, AProblems, [&](TBackEnd& s, platform::rtti::TObject*& o) {
+    s.DeserializeFromStream(o, AStream);
+  });
 }
 
 }  // namespace
@@ -80,16 +89,19 @@ void JSonSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std
   SerializeToStreamWith<TqevJSONSerializer>(AObject, AFormated, AStream, ASerializeEmptyClass);
 }
 
-void JSonDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString) {
-  DeserializeWith<TqevJSONSerializer>(AObject, ADataString);
+void JSonDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString,
+                     std::vector<std::string>* AProblems) {
+  DeserializeWith<TqevJSONSerializer>(AObject, ADataString, AProblems);
 }
 
-void JSonDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName) {
-  DeserializeFromFileWith<TqevJSONSerializer>(AObject, AFileName);
+void JSonDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName,
+                             std::vector<std::string>* AProblems) {
+  DeserializeFromFileWith<TqevJSONSerializer>(AObject, AFileName, AProblems);
 }
 
-void JSonDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream) {
-  DeserializeFromStreamWith<TqevJSONSerializer>(AObject, AStream);
+void JSonDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream,
+                               std::vector<std::string>* AProblems) {
+  DeserializeFromStreamWith<TqevJSONSerializer>(AObject, AStream, AProblems);
 }
 
 std::string XMLSerialize(platform::rtti::TObject* AObject, bool AFormated, bool ASerializeEmptyClass) {
@@ -106,14 +118,17 @@ void XMLSerializeToStream(platform::rtti::TObject* AObject, bool AFormated, std:
   SerializeToStreamWith<TqevXMLSerializer>(AObject, AFormated, AStream, ASerializeEmptyClass);
 }
 
-void XMLDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString) {
-  DeserializeWith<TqevXMLSerializer>(AObject, ADataString);
+void XMLDeserialize(platform::rtti::TObject* AObject, std::string_view ADataString,
+                    std::vector<std::string>* AProblems) {
+  DeserializeWith<TqevXMLSerializer>(AObject, ADataString, AProblems);
 }
 
-void XMLDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName) {
-  DeserializeFromFileWith<TqevXMLSerializer>(AObject, AFileName);
+void XMLDeserializeFromFile(platform::rtti::TObject* AObject, const std::string& AFileName,
+                            std::vector<std::string>* AProblems) {
+  DeserializeFromFileWith<TqevXMLSerializer>(AObject, AFileName, AProblems);
 }
 
-void XMLDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream) {
-  DeserializeFromStreamWith<TqevXMLSerializer>(AObject, AStream);
+void XMLDeserializeFromStream(platform::rtti::TObject* AObject, std::istream& AStream,
+                              std::vector<std::string>* AProblems) {
+  DeserializeFromStreamWith<TqevXMLSerializer>(AObject, AStream, AProblems);
 }

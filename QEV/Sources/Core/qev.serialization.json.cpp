@@ -108,8 +108,8 @@ void TqevJSONSerializer::LoadDocument(std::istream& AStream) {
     }
   } catch (const EJSONLimitException& e) {
     throw EQEVSerializationException("The document is refused: " + e.Message());
-  } catch (const EJSONParseException&) {
-    // Not JSON: nothing is read.
+  } catch (const EJSONParseException& e) {
+    AddReadProblem("The document is not JSON: " + e.Message());  // nothing is read
   }
 }
 

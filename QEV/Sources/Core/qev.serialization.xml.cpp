@@ -190,7 +190,8 @@ void TqevXMLSerializer::LoadDocument(std::istream& AStream) {
   } catch (const platform::xml::EXMLError& e) {
     if (e.Message().find("Excessive depth") != std::string::npos) Refuse(DepthRefusal());
     if (IsRefusal(e.Message())) Refuse(e.Message());
-    return;  // not XML: nothing is read
+    AddReadProblem("The document is not XML: " + e.Message());  // nothing is read
+    return;
   }
   if (const Node root = Fxml_DOC->Root(); root && DeeperThan(root, XMLMaxDepth)) {
     *Fxml_DOC = platform::xml::Document();

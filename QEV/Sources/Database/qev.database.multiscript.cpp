@@ -15,6 +15,7 @@
 
 #include "platform.text.codepage.h"
 #include "platform.text.format.h"
+#include "qev.core.fileutils.h"
 #include "qev.core.version.h"
 
 using platform::text::Format;
@@ -56,23 +57,9 @@ bool ReadAt(int AFile, void* ABuffer, size_t ASize, int64_t AOffset) {
   return true;
 }
 
-// Writes the bytes beside the file and renames them over it, so the file appears whole or not at all.
 void ReplaceFile(const std::string& AFileName, std::string_view ABytes) {
-  const std::string target = AFileName + ".tmp";
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(ABytes.data(), static_cast<std::streamsize>(ABytes.size()));
-    out.flush();
-    if (!out) {
-      std::remove(target.c_str());
-      throw EqevMultiScriptException(Format(SScriptFileIO, {AFileName, "írási hiba"}));
-    }
-  }
-  if (std::rename(target.c_str(), AFileName.c_str()) != 0) {
-    const int error = errno;
-    std::remove(target.c_str());
-    throw EqevMultiScriptException(Format(SScriptFileIO, {AFileName, std::strerror(error)}));
-  }
+  if (const TWriteFileFailure failure = WriteFileWhole(AFileName, ABytes, std::nothrow))
+    throw EqevMultiScriptException(Format(SScriptFileIO, {AFileName, failure.Error.message()}));
 }
 
 bool FileExists(const std::string& AFileName) {

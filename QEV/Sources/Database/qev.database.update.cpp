@@ -27,24 +27,30 @@ private:
   IqevUpdateUserInterface* FUserInterface;
 };
 
-// Scripts come from a file outside the program: while they run, no statement may reach another database file.
-class TAttachDenied {
+// Scripts come from a file outside the program: while they run, no statement may reach another database
+// file or end the update's transaction (the script's own COMMIT command goes through the controller).
+class TScriptFence {
 public:
-  explicit TAttachDenied(TqevDatabaseController& AController)
+  explicit TScriptFence(TqevDatabaseController& AController)
       : FConnection(AController.GetDatabaseKind() == dkSQLite ? AController.Connection() : nullptr) {
     if (!FConnection) return;
-    FWasAllowed = FConnection->AttachAllowed();
+    FAttachWasAllowed = FConnection->AttachAllowed();
+    FControlWasAllowed = FConnection->TransactionControlAllowed();
     FConnection->SetAttachAllowed(false);
+    FConnection->SetTransactionControlAllowed(false);
   }
-  ~TAttachDenied() {
-    if (FConnection) FConnection->SetAttachAllowed(FWasAllowed);
+  ~TScriptFence() {
+    if (!FConnection) return;
+    FConnection->SetAttachAllowed(FAttachWasAllowed);
+    FConnection->SetTransactionControlAllowed(FControlWasAllowed);
   }
-  TAttachDenied(const TAttachDenied&) = delete;
-  TAttachDenied& operator=(const TAttachDenied&) = delete;
+  TScriptFence(const TScriptFence&) = delete;
+  TScriptFence& operator=(const TScriptFence&) = delete;
 
 private:
   TqevConnection* FConnection;
-  bool FWasAllowed = true;
+  bool FAttachWasAllowed = true;
+  bool FControlWasAllowed = true;
 };
 
 // The SQLite connection holds its file alone from its first write on: while we hold the version row, no
@@ -238,7 +244,7 @@ void TqevDatabaseUpdate::RunResumableScripts() {
   std::stringstream scripts;
   FMultiScript.ExtractScript(scripts, from.empty() ? std::string() : FMultiScript.GetNextVersion(from), FToVersion);
   {
-    TAttachDenied attachDenied(FScriptDatabase.Controller());
+    TScriptFence fence(FScriptDatabase.Controller());
     FScripter.Execute(scripts);
   }
   if (FScripter.IsFindInternalVersion())

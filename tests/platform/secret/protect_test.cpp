@@ -80,6 +80,8 @@ TEST_F(SecretTest, StoredFormOpensWithOpenSSLUnderTheKeyFile) {
 TEST_F(SecretTest, KeyIsMadeOnFirstProtectionOnlyWithOwnerOnlyMode) {
   EXPECT_EQ(KeyFileName(), Folder("machine") + "/machine.key");
   EXPECT_EQ(Unprotect("enc1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), "");
+  EXPECT_EQ(TryUnprotect("enc1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA").Failure,
+            TUnprotectFailure::ufNoKey);
   EXPECT_FALSE(fs::exists(KeyFileName())) << "opening a value makes no key";
   Protect("x");
   struct stat st {};
@@ -103,30 +105,52 @@ TEST_F(SecretTest, ValueWithoutTheMarkIsClearText) {
   }
 }
 
-TEST_F(SecretTest, ValueOfAnotherMachineOrDamagedReadsAsEmpty) {
+// Such a value reads as "", and the caller learns why, so the user can be asked to enter it again.
+TEST_F(SecretTest, ValueOfAnotherUserOrDamagedReadsAsEmptyWithTheReason) {
+  using enum TUnprotectFailure;
   const std::string stored = Protect("Titok123");
+  SetKeyFolder(Folder("nokey"));
+  TUnprotected r = TryUnprotect(stored);
+  EXPECT_EQ(r.Text, "");
+  EXPECT_EQ(r.Failure, ufNoKey);
+  EXPECT_NE(r.Reason.find(KeyFileName()), std::string::npos) << r.Reason;
+  EXPECT_FALSE(fs::exists(KeyFileName())) << "reading makes no key";
+
   SetKeyFolder(Folder("other"));
-  Protect("makes the other machine's key");
-  EXPECT_EQ(Unprotect(stored), "");
+  Protect("makes the other user's key");
+  r = TryUnprotect(stored);
+  EXPECT_EQ(r.Text, "");
+  EXPECT_EQ(r.Failure, ufRejected);
+  EXPECT_FALSE(r.Reason.empty());
 
   SetKeyFolder(Folder("machine"));
   ASSERT_EQ(Unprotect(stored), "Titok123");
+  r = TryUnprotect(stored);
+  EXPECT_EQ(r.Text, "Titok123");
+  EXPECT_EQ(r.Failure, ufNone);
+  EXPECT_EQ(r.Reason, "");
+  EXPECT_EQ(TryUnprotect("in clear").Failure, ufNone);
   std::string flipped = stored;
   flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
   const struct {
     const char* Why;
     std::string Text;
+    TUnprotectFailure Failure;
   } cases[] = {
-      {"a changed byte", flipped},
-      {"cut short", stored.substr(0, stored.size() - 4)},
-      {"the mark alone", "enc1:"},
-      {"not Base64", "enc1:!!!!not*base64"},
-      {"too short for nonce and tag", "enc1:QUJD"},
-      {"padding inside", "enc1:QQ==QUJD"},
+      {"a changed byte", flipped, ufRejected},
+      {"cut short", stored.substr(0, stored.size() - 4), ufRejected},
+      {"the mark alone", "enc1:", ufMalformed},
+      {"not Base64", "enc1:!!!!not*base64", ufMalformed},
+      {"too short for nonce and tag", "enc1:QUJD", ufMalformed},
+      {"padding inside", "enc1:QQ==QUJD", ufMalformed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Why);
     EXPECT_EQ(Unprotect(c.Text), "");
+    r = TryUnprotect(c.Text);
+    EXPECT_EQ(r.Text, "");
+    EXPECT_EQ(r.Failure, c.Failure);
+    EXPECT_FALSE(r.Reason.empty());
   }
 }
 
@@ -135,6 +159,9 @@ TEST_F(SecretTest, DamagedKeyFileIsNeverReplaced) {
   WriteFileBytes(KeyFileName(), "short");
   EXPECT_THROW(Protect("x"), ESecretError);
   EXPECT_EQ(Unprotect("enc1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), "");
+  const TUnprotected r = TryUnprotect("enc1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+  EXPECT_EQ(r.Failure, TUnprotectFailure::ufKeyUnusable);
+  EXPECT_NE(r.Reason.find("damaged"), std::string::npos) << r.Reason;
   EXPECT_EQ(ReadFileBytes(KeyFileName()), "short");
 }
 

@@ -76,6 +76,48 @@ TEST_F(SQLiteConnection, AttachCanBeDeniedAcrossAReconnect) {
   EXPECT_EQ(Count(db, "o.u"), 0);
 }
 
+// Refused statements would end the transaction levels under the caller; the levels themselves still run.
+TEST_F(SQLiteConnection, TransactionControlCanBeRefusedWhileTheLevelsRun) {
+  db.ExecuteDirect("create table t (a int)");
+  db.SetTransactionControlAllowed(false);
+  db.Close();
+  db.Open(FFile);
+  TSQLiteTransaction outer(&db), inner(&db);
+  outer.StartTransaction();
+  inner.StartTransaction();
+  db.ExecuteDirect("insert into t values (1)");
+  const struct {
+    const char* sql;
+    const char* refused;
+  } cases[] = {
+      {"rollback", "ROLLBACK"},
+      {"commit", "COMMIT"},
+      {"end transaction", "COMMIT"},
+      {"begin", "BEGIN"},
+      {"savepoint s", "SAVEPOINT s"},
+      {"release tly_level_1", "RELEASE tly_level_1"},
+      {"rollback to tly_level_1", "ROLLBACK TO tly_level_1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    try {
+      db.ExecuteDirect(c.sql);
+      FAIL() << "ran";
+    } catch (const ESQLiteError& e) {
+      EXPECT_EQ(e.PrimaryCode(), SQLITE_AUTH);
+      EXPECT_EQ(e.Message(), std::string("Transaction control is not allowed here: ") + c.refused);
+    }
+    EXPECT_EQ(db.TransactionLevel(), 2);
+  }
+  inner.Rollback();
+  db.ExecuteDirect("insert into t values (2)");
+  outer.Commit();
+  EXPECT_EQ(Count(db), 1);
+  db.SetTransactionControlAllowed(true);
+  db.ExecuteDirect("begin; insert into t values (3); commit");
+  EXPECT_EQ(Count(db), 2);
+}
+
 TEST_F(SQLiteConnection, ExecuteDirectRunsEveryStatementAndSumsRows) {
   EXPECT_EQ(db.ExecuteDirect("create table t (a int); insert into t values (1); insert into t values (2),(3);"
                              " update t set a = a + 1; -- done"),

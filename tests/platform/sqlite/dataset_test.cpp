@@ -53,39 +53,100 @@ TEST(SQLiteDataSet, StateMachineTable) {
     const char* currentName;  // NAME of the current record as the data set shows it
     bool raises;              // the last step raises
   } cases[] = {
-      {"append and post", {[](TDataSet& d) { d.Append(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("szilva"); },
-                           [](TDataSet& d) { d.Post(); }},
-       TDataSetState::dsBrowse, 3, "szilva", false},
-      {"append and cancel", {[](TDataSet& d) { d.Append(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); },
-                             [](TDataSet& d) { d.Cancel(); }},
-       TDataSetState::dsBrowse, 2, "körte", false},
-      {"edit and post", {[](TDataSet& d) { d.First(); }, [](TDataSet& d) { d.Edit(); },
-                         [](TDataSet& d) { d.FieldByName("NAME").SetAsString("birs"); }, [](TDataSet& d) { d.Post(); }},
-       TDataSetState::dsBrowse, 2, "birs", false},
-      {"edit shows the buffer", {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("új"); }},
-       TDataSetState::dsEdit, 2, "új", false},
-      {"edit and cancel", {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); },
-                           [](TDataSet& d) { d.Cancel(); }},
-       TDataSetState::dsBrowse, 2, "körte", false},
-      {"required NULL refuses the post", {[](TDataSet& d) { d.Append(); }, [](TDataSet& d) { d.Post(); }},
-       TDataSetState::dsInsert, 2, "", true},
-      {"cleared required field refuses the post", {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("NAME").Clear(); },
-                                                   [](TDataSet& d) { d.Post(); }},
-       TDataSetState::dsEdit, 2, "", true},
-      {"write outside edit", {[](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); }}, TDataSetState::dsBrowse, 2, "körte", true},
-      {"write to a calculated field", {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("DOUBLE").SetValue(1); }},
-       TDataSetState::dsEdit, 2, "körte", true},
-      {"navigation posts", {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); },
-                            [](TDataSet& d) { d.First(); }, [](TDataSet& d) { d.Last(); }},
-       TDataSetState::dsBrowse, 2, "x", false},
-      {"delete in edit cancels first", {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.Delete(); }},
-       TDataSetState::dsBrowse, 1, "alma", false},
-      {"delete all then edit", {[](TDataSet& d) { d.Delete(); }, [](TDataSet& d) { d.Delete(); }, [](TDataSet& d) { d.Edit(); }},
-       TDataSetState::dsBrowse, 0, "", true},
-      {"BeforePost raising keeps the insert", {[](TDataSet& d) { d.BeforePost = [](TDataSet&) { throw EDatabaseError("no"); }; },
-                                               [](TDataSet& d) { d.Append(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); },
-                                               [](TDataSet& d) { d.Post(); }},
-       TDataSetState::dsInsert, 2, "x", true},
+      {"append and post",
+       {[](TDataSet& d) { d.Append(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("szilva"); },
+        [](TDataSet& d) { d.Post(); }},
+       TDataSetState::dsBrowse,
+       3,
+       "szilva",
+       false},
+      {"append and cancel",
+       {[](TDataSet& d) { d.Append(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); },
+        [](TDataSet& d) { d.Cancel(); }},
+       TDataSetState::dsBrowse,
+       2,
+       "körte",
+       false},
+      {"edit and post",
+       {[](TDataSet& d) { d.First(); }, [](TDataSet& d) { d.Edit(); },
+        [](TDataSet& d) { d.FieldByName("NAME").SetAsString("birs"); }, [](TDataSet& d) { d.Post(); }},
+       TDataSetState::dsBrowse,
+       2,
+       "birs",
+       false},
+      {"edit shows the buffer",
+       {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("új"); }},
+       TDataSetState::dsEdit,
+       2,
+       "új",
+       false},
+      {"edit and cancel",
+       {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); },
+        [](TDataSet& d) { d.Cancel(); }},
+       TDataSetState::dsBrowse,
+       2,
+       "körte",
+       false},
+      {"required NULL refuses the post",
+       {[](TDataSet& d) { d.Append(); }, [](TDataSet& d) { d.Post(); }},
+       TDataSetState::dsInsert,
+       2,
+       "",
+       true},
+      {"cleared required field refuses the post",
+       {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("NAME").Clear(); },
+        [](TDataSet& d) { d.Post(); }},
+       TDataSetState::dsEdit,
+       2,
+       "",
+       true},
+      {"write outside edit",
+       {[](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); }},
+       TDataSetState::dsBrowse,
+       2,
+       "körte",
+       true},
+      {"write to a calculated field",
+       {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("DOUBLE").SetValue(1); }},
+       TDataSetState::dsEdit,
+       2,
+       "körte",
+       true},
+      {"navigation posts",
+       {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); },
+        [](TDataSet& d) { d.First(); }, [](TDataSet& d) { d.Last(); }},
+       TDataSetState::dsBrowse,
+       2,
+       "x",
+       false},
+      {"delete in edit cancels first",
+       {[](TDataSet& d) { d.Edit(); }, [](TDataSet& d) { d.Delete(); }},
+       TDataSetState::dsBrowse,
+       1,
+       "alma",
+       false},
+      // The new row was never stored: only it goes, not the row current before the insert.
+      {"delete in insert cancels only the insert",
+       {[](TDataSet& d) { d.First(); }, [](TDataSet& d) { d.Append(); },
+        [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); }, [](TDataSet& d) { d.Delete(); }},
+       TDataSetState::dsBrowse,
+       2,
+       "alma",
+       false},
+      {"delete all then edit",
+       {[](TDataSet& d) { d.Delete(); }, [](TDataSet& d) { d.Delete(); }, [](TDataSet& d) { d.Edit(); }},
+       TDataSetState::dsBrowse,
+       0,
+       "",
+       true},
+      {"BeforePost raising keeps the insert",
+       {[](TDataSet& d) { d.BeforePost = [](TDataSet&) { throw EDatabaseError("no"); }; },
+        [](TDataSet& d) { d.Append(); }, [](TDataSet& d) { d.FieldByName("NAME").SetAsString("x"); },
+        [](TDataSet& d) { d.Post(); }},
+       TDataSetState::dsInsert,
+       2,
+       "x",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,4 +297,53 @@ TEST(SQLiteDataSet, IndexFieldNamesOrderTheRows) {
     for (m.ds.First(); !m.ds.Eof(); m.ds.Next()) ids.push_back(m.ds.FieldByName("ID").AsInteger());
     EXPECT_EQ(ids, c.ids);
   }
+}
+
+// A posted row takes its place in the order, and a row whose key changed moves there.
+TEST(SQLiteDataSet, PostKeepsTheIndexOrder) {
+  MemTable m;
+  m.ds.SetIndexFieldNames("NAME");  // alma, körte
+  Recorder r;
+  m.ds.AddObserver(&r);
+  m.Add(3, "banán", 1);
+  EXPECT_EQ(m.ds.RecNo(), 1);
+  m.Add(4, "zeller", 1);
+  EXPECT_EQ(m.ds.RecNo(), 3);
+  m.ds.First();
+  m.ds.Edit();
+  m.ds.FieldByName("QTY").SetAsInteger(9);  // not a key: stays
+  m.ds.Post();
+  m.ds.Edit();
+  m.ds.FieldByName("NAME").SetAsString("szilva");  // alma becomes szilva: after körte
+  m.ds.Post();
+  EXPECT_EQ(m.ds.FieldByName("ID").AsInteger(), 1);
+  EXPECT_EQ(m.ds.RecNo(), 2);
+  std::vector<std::string> names;
+  for (m.ds.First(); !m.ds.Eof(); m.ds.Next()) names.push_back(m.ds.FieldByName("NAME").AsString());
+  EXPECT_EQ(names, (std::vector<std::string>{"banán", "körte", "szilva", "zeller"}));
+  // A view over the rows hears each move as one row going and one coming.
+  EXPECT_EQ(r.events, (std::vector<std::string>{"state 3", "state 1", "inserted 1", "state 3", "state 1",
+                                                "inserted 3", "state 2", "state 1", "changed 0", "state 2",
+                                                "state 1", "deleted 0", "inserted 2"}));
+  m.ds.RemoveObserver(&r);
+}
+
+TEST(SQLiteDataSet, FieldLookupByNameIgnoresCase) {
+  MemTable m;
+  const struct {
+    const char* name;
+    int index;  // -1: none
+  } cases[] = {{"NAME", 1}, {"name", 1}, {"Qty", 2}, {"DOUBLE", 3}, {"NAMES", -1}, {"", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TField* f = m.ds.FindField(c.name);
+    EXPECT_EQ(f ? f->Index() : -1, c.index);
+  }
+  EXPECT_THROW(m.ds.FieldByName("NAMES"), EDatabaseError);
+  TDataSet accented;
+  accented.FieldDefs = {{"ÉRTÉK", TFieldType::ftInteger}};
+  accented.CreateDataSet();
+  ASSERT_NE(accented.FindField("érték"), nullptr);
+  accented.Close();
+  EXPECT_EQ(accented.FindField("ÉRTÉK"), nullptr);
 }

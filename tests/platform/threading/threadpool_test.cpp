@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 using platform::threading::ProcessorCount;
 using platform::threading::ThreadPool;
@@ -76,13 +78,40 @@ TEST(ThreadPool, JobsBeyondTheCapWaitTheirTurn) {
   EXPECT_EQ(2u, pool.ThreadCount());
 }
 
-TEST(ThreadPool, AThrowingJobLeavesItsThreadWorking) {
-  ThreadPool pool(1);
-  Gate done(1);
-  pool.Submit([] { throw std::runtime_error("lost"); });
-  pool.Submit([&] { done.Arrive(); });
-  EXPECT_TRUE(done.Wait());
-  EXPECT_EQ(1u, pool.ThreadCount());
+// What escapes a job is reported, and the thread goes on with the next job.
+TEST(ThreadPool, AThrowingJobIsReportedAndLeavesItsThreadWorking) {
+  std::mutex lock;
+  std::vector<std::string> reported;
+  platform::threading::SetJobErrorHandler([&](const std::string& message) {
+    std::lock_guard guard(lock);
+    reported.push_back(message);
+  });
+  {
+    ThreadPool pool(1);
+    Gate done(1);
+    pool.Submit([] { throw std::runtime_error("not lost"); });
+    pool.Submit([] { throw 42; });
+    pool.Submit([&] { done.Arrive(); });
+    EXPECT_TRUE(done.Wait());
+    EXPECT_EQ(1u, pool.ThreadCount());
+  }
+  platform::threading::SetJobErrorHandler(nullptr);
+  EXPECT_EQ(reported, (std::vector<std::string>{"not lost", "unknown exception"}));
+
+  // Without a handler, and with one that fails itself, the message still reaches standard error.
+  for (const bool failingHandler : {false, true}) {
+    SCOPED_TRACE(failingHandler);
+    if (failingHandler)
+      platform::threading::SetJobErrorHandler(
+          [](const std::string&) { throw std::runtime_error("handler"); });
+    testing::internal::CaptureStderr();
+    {
+      ThreadPool pool(1);
+      pool.Submit([] { throw std::runtime_error("to the log"); });
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tly: a background job failed: to the log\n");
+    platform::threading::SetJobErrorHandler(nullptr);
+  }
 }
 
 TEST(ThreadPool, DestructionRunsWhatIsQueued) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform.rtl.exceptions.h"
 
 using namespace platform::types;
@@ -63,6 +65,33 @@ TEST(DateTime, LocalAndUtcInBudapest) {
   EXPECT_NEAR(EncodeDateTime(2021, 7, 15, 8, 0, 0, 0).Value, LocalToUTC(summer).Value, 1e-9);
   EXPECT_NEAR(summer.Value, UTCToLocal(LocalToUTC(summer)).Value, 1e-9);
   EXPECT_EQ(0, DateTimeToUnix(EncodeDate(1970, 1, 1)));
+}
+
+// 2025-10-26 02:00-03:00 comes twice in Budapest (00:00-01:00 and 01:00-02:00 UTC).
+TEST(DateTime, RepeatedAutumnHour) {
+  const TDateTime repeated = EncodeDateTime(2025, 10, 26, 2, 30, 0, 0);
+  const TDateTime first = EncodeDateTime(2025, 10, 26, 0, 30, 0, 0);
+  const TDateTime second = EncodeDateTime(2025, 10, 26, 1, 30, 0, 0);
+  EXPECT_NEAR(repeated.Value, UTCToLocal(first).Value, 1e-9);
+  EXPECT_NEAR(repeated.Value, UTCToLocal(second).Value, 1e-9);
+  // Always the earlier moment, whatever was converted before.
+  for (const TDateTime before :
+       {EncodeDateTime(2025, 12, 1, 12, 0, 0, 0), EncodeDateTime(2025, 7, 1, 12, 0, 0, 0)}) {
+    SCOPED_TRACE(before.Value);
+    LocalToUTC(before);
+    EXPECT_NEAR(first.Value, LocalToUTC(repeated).Value, 1e-9);
+  }
+  EXPECT_NEAR(EncodeDateTime(2025, 10, 26, 2, 30, 0, 0).Value,
+              LocalToUTC(EncodeDateTime(2025, 10, 26, 3, 30, 0, 0)).Value, 1e-9);
+  EXPECT_NEAR(EncodeDateTime(2025, 10, 25, 23, 30, 0, 0).Value,
+              LocalToUTC(EncodeDateTime(2025, 10, 26, 1, 30, 0, 0)).Value, 1e-9);
+
+  // The second 02:30 read from a UTC clock stays 01:30 UTC; a round trip through local time would give 00:30.
+  SetUTCClock([] { return EncodeDateTime(2025, 10, 26, 1, 30, 0, 0); });
+  EXPECT_NEAR(second.Value, NowUTC().Value, 1e-9);
+  EXPECT_NEAR(repeated.Value, Now().Value, 1e-9);
+  SetUTCClock(nullptr);
+  EXPECT_LT(std::fabs(NowUTC().Value - LocalToUTC(Now()).Value), 1.0 / 24 / 60);
 }
 
 TEST(DateTime, InjectableClock) {

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform.rtl.exceptions.h"
 #include "platform.text.unicode.h"
+#include "test_files.h"
 
 TEST(FileUtils, MakeValidFileName) {
   struct Case {
@@ -70,4 +77,66 @@ TEST(FileUtils, MakeValidFilePath) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, MakeValidFilePath(c.path, c.replacement)) << c.path;
   }
+}
+
+namespace {
+
+std::vector<std::string> FolderContents(const std::filesystem::path& AFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(AFolder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Another writer's "<name>.tmp" is its own: the save neither truncates nor takes it.
+TEST(FileUtils, WriteFileWholeLeavesAnotherWritersTemporaryFileAlone) {
+  tly_test::TTempFolder dir;
+  const std::string target = dir.File("settings.json");
+  tly_test::WriteFileBytes(target + ".tmp", "the other writer's half");
+  WriteFileWhole(target, "{\"a\":1}");
+  EXPECT_EQ(tly_test::ReadFileBytes(target), "{\"a\":1}");
+  EXPECT_EQ(tly_test::ReadFileBytes(target + ".tmp"), "the other writer's half");
+  EXPECT_EQ(FolderContents(dir.Path()), (std::vector<std::string>{"settings.json", "settings.json.tmp"}));
+}
+
+// Writers at the same time each rename a whole file of their own: the file is always one of them, whole.
+TEST(FileUtils, WriteFileWholeFromSeveralThreadsLeavesOneWholeFile) {
+  tly_test::TTempFolder dir;
+  const std::string target = dir.File("out.dat");
+  constexpr int Writers = 4;
+  std::vector<std::string> contents;
+  for (int i = 0; i < Writers; ++i)
+    contents.push_back(std::string(64 * 1024 + i, static_cast<char>('a' + i)));
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < Writers; ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 25; ++round) {
+        try {
+          WriteFileWhole(target, contents[i]);
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_NE(std::find(contents.begin(), contents.end(), tly_test::ReadFileBytes(target)), contents.end());
+  EXPECT_EQ(FolderContents(dir.Path()), (std::vector<std::string>{"out.dat"}));
+}
+
+TEST(FileUtils, WriteFileWholeIntoAMissingFolderSaysWhyAndLeavesNothing) {
+  tly_test::TTempFolder dir;
+  const std::string target = (dir.Path() / "missing" / "out.dat").string();
+  try {
+    WriteFileWhole(target, "x");
+    FAIL() << "wrote into a missing folder";
+  } catch (const platform::rtl::EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + target + "\". No such file or directory");
+  }
+  EXPECT_EQ(WriteFileWhole(target, "x", std::nothrow).Step, TWriteFileFailure::wfCreate);
+  EXPECT_TRUE(FolderContents(dir.Path()).empty());
 }

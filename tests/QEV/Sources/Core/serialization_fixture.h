@@ -124,7 +124,7 @@ inline void RegisterSerializationTestTypes() {
         .Constructor()
         .Field("FName", &TNode::FName, mvPrivate)
         .Field("FChild", &TNode::FChild, mvPrivate)
-        .Field("FLink", &TNode::FLink, mvPrivate);
+        .Field("FLink", &TNode::FLink, mvPrivate, {Attr<NotOwned>()});
     RegisterClass<TOther, TObject>("test", "TOther").Constructor();
     RegisterClass<TVariantHolder, TObject>("test", "TVariantHolder")
         .Constructor()
@@ -135,7 +135,7 @@ inline void RegisterSerializationTestTypes() {
         .Constructor()
         .Field("FTitle", &TGraph::FTitle, mvPrivate)
         .Field("FItems", &TGraph::FItems, mvPrivate)
-        .Field("FFavourite", &TGraph::FFavourite, mvPrivate);
+        .Field("FFavourite", &TGraph::FFavourite, mvPrivate, {Attr<NotOwned>()});
     RegisterClass<TNullables, TObject>("test", "TNullables")
         .Constructor()
         .Field("FInteger", &TNullables::FInteger, mvPrivate)

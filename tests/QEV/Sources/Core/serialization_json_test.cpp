@@ -199,6 +199,69 @@ TEST_F(SerializationJson, RefusedReferences) {
   EXPECT_EQ("b", list[1]->FName);
 }
 
+// A reference to an object owned elsewhere follows the document, and the object it held is not freed.
+TEST_F(SerializationJson, NotOwnedReferencesFollowTheDocument) {
+  TNode n;
+  TNode elsewhere;  // freeing it would be caught
+  n.FLink = &elsewhere;
+  JSonDeserialize(&n, R"({"TNode":{"@id":"1","FLink":"null"}})");
+  EXPECT_EQ(nullptr, n.FLink);
+  n.FLink = &elsewhere;
+  JSonDeserialize(&n, R"({"TNode":{"@id":"1","FLink":"1"}})");
+  EXPECT_EQ(&n, n.FLink);
+  n.FLink = &elsewhere;
+  JSonDeserialize(&n, R"({"TNode":{"@id":"1","FLink":"7"}})");  // an unknown id changes nothing
+  EXPECT_EQ(&elsewhere, n.FLink);
+
+  // The list is read anew, so the old favourite is gone: the member must take the new one.
+  TGraph g;
+  g.FItems->Add(new TNode);
+  g.FFavourite = (*g.FItems)[0];
+  JSonDeserialize(&g, R"({"TGraph":{"@id":"1","FItems":{"@id":"2","FListHelper":{"List":[)"
+                      R"({"@id":"3","FName":"a"},{"@id":"4","FName":"b","FLink":"3"}]}},"FFavourite":"4"}})");
+  ASSERT_EQ(2, g.FItems->Count());
+  EXPECT_EQ((*g.FItems)[1], g.FFavourite);
+  EXPECT_EQ((*g.FItems)[0], (*g.FItems)[1]->FLink);
+}
+
+// What a reading leaves out reaches the caller, though the reading itself does not raise for it.
+TEST_F(SerializationJson, ReadProblemsTellWhatWasLeftOut) {
+  TSample s;
+  s.FCount = 5;
+  TqevJSONSerializer reader;
+  platform::rtti::TObject* object = &s;
+  reader.Deserialize(object, R"({"TSample":{"@id":"1","FCount":"abc","FName":"x"}})");
+  EXPECT_EQ(5, s.FCount);
+  EXPECT_EQ("x", s.FName);
+  EXPECT_EQ(reader.ReadProblems(), (std::vector<std::string>{"FCount: 'abc' is not a valid integer value"}));
+  reader.Deserialize(object, R"({"TSample":{"@id":"1","FCount":"6"}})");
+  EXPECT_TRUE(reader.ReadProblems().empty()) << "each reading starts afresh";
+
+  const struct {
+    const char* Why;
+    std::string Document;
+    bool Xml;
+    std::string Problem;  // its start
+  } cases[] = {
+      {"not JSON", "FCount=7", false, "The document is not JSON: "},
+      {"another class", R"({"TOther":{"@id":"1"}})", false, "The document holds no TSample"},
+      {"not XML", "<TSample id=\"1\"><FCount>7</FCount>", true, "The document is not XML: "},
+      {"a value in XML", "<TSample id=\"1\"><FCount>7x</FCount></TSample>", true,
+       "FCount: '7x' is not a valid integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    std::vector<std::string> problems;
+    if (c.Xml)
+      XMLDeserialize(&s, c.Document, &problems);
+    else
+      JSonDeserialize(&s, c.Document, &problems);
+    EXPECT_EQ(6, s.FCount);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind(c.Problem, 0), 0u) << problems[0];
+  }
+}
+
 TEST_F(SerializationJson, ListLayoutAndRoundTrip) {
   TObjectList<TNode> list;
   list.Add(new TNode);

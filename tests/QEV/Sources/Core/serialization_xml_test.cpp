@@ -316,6 +316,12 @@ TEST_F(SerializationXml, RefusedReferences) {
   EXPECT_EQ(&n, n.FLink);
   XMLDeserializeBytes(&n, Declaration + "<TNode id=\"1\"><FChild>1</FChild></TNode>");
   EXPECT_EQ(child, n.FChild);
+  // A reference owned elsewhere follows the document.
+  XMLDeserializeBytes(&n, Declaration + "<TNode id=\"1\"><FLink>null</FLink></TNode>");
+  EXPECT_EQ(nullptr, n.FLink);
+  n.FLink = child;
+  XMLDeserializeBytes(&n, Declaration + "<TNode id=\"1\"><FLink>1</FLink></TNode>");
+  EXPECT_EQ(&n, n.FLink);
 
   TGraph g;
   XMLDeserializeBytes(&g, Declaration + "<TGraph id=\"1\"><FItems id=\"2\"/><FFavourite>2</FFavourite></TGraph>");

@@ -433,21 +433,32 @@ TEST_F(DatabaseUpdate, ScriptsCannotLetGoOfTheFile) {
       {"SET NAMES changes nothing", "SET NAMES WIN1250", ""},
       {"CONNECT is refused", "CONNECT '" + other + "'",
        "This functions ConnectDatabase is not defined in current driver (SQLite)!"},
-      {"DROP DATABASE is refused", "DROP DATABASE", "This functions DropDatabase is not defined in current driver (SQLite)!"},
+      {"DROP DATABASE is refused", "DROP DATABASE",
+       "This functions DropDatabase is not defined in current driver (SQLite)!"},
       {"ATTACH is denied", "attach database '" + other + "' as O", "not authorized"},
+      {"the script's COMMIT command commits", "commit work", ""},
+      {"ROLLBACK is refused", "rollback", "Transaction control is not allowed here: ROLLBACK"},
+      {"END is refused", "end transaction", "Transaction control is not allowed here: COMMIT"},
+      {"BEGIN is refused", "begin", "Transaction control is not allowed here: BEGIN"},
+      {"SAVEPOINT is refused", "savepoint S", "Transaction control is not allowed here: SAVEPOINT S"},
+      {"RELEASE is refused", "release tly_level_1",
+       "Transaction control is not allowed here: RELEASE tly_level_1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove(scriptFile);
     SetStored("2024.3.0.0");
-    fc.ExecSQL("drop table if exists LATER", {}, {});
+    fc.ExecSQL("drop table if exists EARLY; drop table if exists LATER", {}, {});
     AddVersion("2024.3.0.0", BaseScript);
-    AddVersion("2024.4.0.0", c.Command + ";\ncreate table LATER (A integer);\nupdate TLY set DBVERSION = '2024.4.0.0';");
+    AddVersion("2024.4.0.0",
+               "create table EARLY (A integer);\n" + c.Command +
+                   ";\ncreate table LATER (A integer);\nupdate TLY set DBVERSION = '2024.4.0.0';");
     // A temporary table lives as long as the connection.
     fc.ExecSQL("create temp table if not exists KEEP (A integer)", {}, {});
     TRun run = Run();
     EXPECT_EQ(Scalar("select count(*) as R from temp.sqlite_master where name = 'KEEP'").AsInteger(), 1);
     EXPECT_TRUE(con.AttachAllowed());
+    EXPECT_TRUE(con.TransactionControlAllowed());
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_TRUE(std::filesystem::exists(dbFile));
     if (c.ErrorMsg.empty()) {
@@ -457,6 +468,7 @@ TEST_F(DatabaseUpdate, ScriptsCannotLetGoOfTheFile) {
       EXPECT_EQ(run.Result, urErrorUpdating);
       EXPECT_EQ(run.ErrorMsg, c.ErrorMsg);
       EXPECT_EQ(StoredVersion(), "2024.3.0.0");
+      EXPECT_FALSE(TableExists("EARLY"));
       EXPECT_FALSE(TableExists("LATER"));
     }
     // The file is still ours alone.
