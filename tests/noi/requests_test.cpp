@@ -93,7 +93,7 @@ TEST_F(NOIRequests, RequestTimesInTheRepeatedAutumnHourComeFromTheUTCClock) {
                                                               "20251026013000"
                                                               "sign-key"));
 
-  Client->Answer = TokenAnswer("0123456789abcdef0123456789abcdef");
+  Client->Answer = TokenAnswer("0123456789abcdef0123456789abcdef", "exchangekey12345");
   Client->ManageInvoice("<InvoiceData/>", ioCreate);
   const std::string requestId = LastText("header/requestId");
   EXPECT_EQ(requestId.substr(0, 15), "20251026013000_");
