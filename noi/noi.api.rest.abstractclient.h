@@ -31,8 +31,9 @@ int64_t NOINextRequestNumber();
 // "Z", 2 the UTC digits without separators; 0 stands for the current time.
 std::string NOIFormatRequestTime(platform::types::TDateTime AValue, int APattern);
 
-// The request text with the password hash and the request signature blanked, as it may be logged.
-std::string NOIMaskSecrets(std::string_view ARequestText);
+// The request or answer text with every secret element blanked (the password hash, the request
+// signature, the exchange token in clear and encoded), as it may be logged.
+std::string NOIMaskSecrets(std::string_view AText);
 
 // The client of the online invoice interface: the request header, the user block and its
 // signature, one method per operation and the reading of the answer.
@@ -115,6 +116,8 @@ protected:
   virtual std::string GetHeaderVersion() const = 0;
   virtual void WriteCommonHeader(TXMLDocument* AXMLDoc, TXMLNode ARoot);
 
+  // For a SendRequest that raises on a status: the status that arrived stays readable.
+  void SetLastResponseCode(int AValue) { FLastResponseCode = AValue; }
   void CheckProperty(const std::string& AValue, std::string_view APropertyName) const;
   std::string NewRequestId();
   void Log(TNOIRestLogType ALogType, const std::string& AMessage);
