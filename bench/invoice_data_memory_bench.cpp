@@ -122,6 +122,13 @@ void BM_DecodeCompressedAtTheLimit(benchmark::State& state) {
   MeasurePeak(state, answer.size(), [&] { benchmark::DoNotOptimize(DecodeInvoiceData(answer, true)); });
 }
 
+// The inflating step alone, without the UTF-8 repair after it.
+void BM_InflateAtTheLimit(benchmark::State& state) {
+  const std::string text = InvoiceOfSize(Limit);
+  const std::vector<uint8_t> compressed = TGzip::Compress(std::vector<uint8_t>(text.begin(), text.end()));
+  MeasurePeak(state, compressed.size(), [&] { benchmark::DoNotOptimize(TGzip::DeCompress(compressed, Limit)); });
+}
+
 void BM_DecodePlainAtTheLimit(benchmark::State& state) {
   const std::string answer = AsAnswer(InvoiceOfSize(Limit), false);
   MeasurePeak(state, answer.size(), [&] { benchmark::DoNotOptimize(DecodeInvoiceData(answer, false)); });
@@ -157,6 +164,7 @@ void BM_RefuseCompressedBomb(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DecodeCompressedAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InflateAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodePlainAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadCompressedAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefuseCompressedBomb)->Unit(benchmark::kMillisecond)->Iterations(3);
