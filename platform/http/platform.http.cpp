@@ -89,15 +89,18 @@ FailureKind KindOf(CURLcode code) {
   }
 }
 
-// True when curl's failure was a reset by the peer, during the handshake or later.
+// True when curl's failure was a reset by the peer, during the handshake or later. The message
+// holds curl's first failure, which a reset in the handshake may leave under a later code
+// (connect or TLS failure); the system's error number only counts for a socket failure.
 bool IsResetByPeer(CURL* easy, CURLcode code, std::string_view message) {
+  const std::string_view reset = "reset by peer";
+  if (std::search(message.begin(), message.end(), reset.begin(), reset.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == y;
+      }) != message.end())
+    return true;
   if (code != CURLE_RECV_ERROR && code != CURLE_SEND_ERROR && code != CURLE_SSL_CONNECT_ERROR) return false;
   long osError = 0;
-  if (curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError) == CURLE_OK && osError == ECONNRESET) return true;
-  const std::string_view reset = "reset by peer";
-  return std::search(message.begin(), message.end(), reset.begin(), reset.end(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == y;
-         }) != message.end();
+  return curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError) == CURLE_OK && osError == ECONNRESET;
 }
 
 }  // namespace
