@@ -33,12 +33,22 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 
-# tly_test(<target> SOURCES ... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
-# Its main (tests/support/test_main.cpp) sets TZ=Europe/Budapest, QT_QPA_PLATFORM=offscreen, and
-# TLY_SOURCE_DIR unless the environment already names it.
+# tly_test(<target> SOURCES ... DEPS ... [THREADS]): a GoogleTest program whose cases CTest lists one
+# by one. Its main (tests/support/test_main.cpp) sets TZ=Europe/Budapest, QT_QPA_PLATFORM=offscreen,
+# and TLY_SOURCE_DIR unless the environment already names it. THREADS marks a program of threading
+# tests: its cases carry the label "threads", and the target joins tly_thread_tests, which
+# scripts/test builds and runs under ThreadSanitizer.
+if(TLY_BUILD_TESTS)
+  add_custom_target(tly_thread_tests)
+endif()
 function(tly_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE tly_options ${ARG_DEPS} tly_test_main)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+  if(ARG_THREADS)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS threads)
+    add_dependencies(tly_thread_tests ${target})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()

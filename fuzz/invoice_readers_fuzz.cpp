@@ -1,6 +1,7 @@
 // Any invoice data given to the invoice data readers ends in a read invoice, a warning record or one
 // of the program's exceptions. Every input goes through the download's routine and through each of
-// the three readers, once as a single invoice and once as batch 2.
+// the three readers, once as a single invoice and once as batch 2. An input that starts as gzip
+// does (1F 8B) is given to the routine as compressed data.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     TImportInvoice invoice;
     TValidationRecords warnings;
-    ReadInvoiceData(&invoice, TqevBase64::Encode(bytes), false, document, warnings);
+    const bool compressed = size >= 2 && data[0] == 0x1F && data[1] == 0x8B;
+    ReadInvoiceData(&invoice, TqevBase64::Encode(bytes), compressed, document, warnings);
   } catch (const platform::rtl::Exception&) {
     return 0;
   }

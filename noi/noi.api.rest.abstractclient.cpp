@@ -31,9 +31,10 @@ std::string NOIFormatRequestTimeUTC(TDateTime AUTC, int APattern) {
       APattern == 1 ? "yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\"" : "yyyymmddhhnnss", AUTC);
 }
 
-std::string NOIMaskSecrets(std::string_view ARequestText) {
-  static const std::regex secrets(R"((<(?:[A-Za-z0-9_]+:)?(passwordHash|requestSignature)\b[^>]*>)[^<]*)");
-  return std::regex_replace(std::string(ARequestText), secrets, "$1***");
+std::string NOIMaskSecrets(std::string_view AText) {
+  static const std::regex secrets(
+      R"((<(?:[A-Za-z0-9_]+:)?(passwordHash|requestSignature|exchangeToken|encodedExchangeToken)\b[^>]*>)[^<]*)");
+  return std::regex_replace(std::string(AText), secrets, "$1***");
 }
 
 TNOIAbstractRestClient::TNOIAbstractRestClient(TXMLDocumentOwner* AOwner, int AStartingRequestID)
@@ -106,10 +107,10 @@ void TNOIAbstractRestClient::Execute(TXMLDocument* AXMLDoc, const std::string& A
     AXMLDoc->LoadFromXML(body);
   } catch (...) {
     AXMLDoc->SetActive(false);
-    Log(ltResponse, body);
+    Log(ltResponse, NOIMaskSecrets(body));
     throw;
   }
-  if (FOnLog) Log(ltResponse, AXMLDoc->Document().Serialize(true));
+  if (FOnLog) Log(ltResponse, NOIMaskSecrets(AXMLDoc->Document().Serialize(true)));
 }
 
 TNOIIntf<INOIInterface> TNOIAbstractRestClient::ReadErrorResponse(TXMLDocument* AXMLDoc) {

@@ -35,8 +35,9 @@ std::string NOIFormatRequestTime(platform::types::TDateTime AValue, int APattern
 // Patterns 1 and 2 of a time that is UTC already.
 std::string NOIFormatRequestTimeUTC(platform::types::TDateTime AUTC, int APattern);
 
-// The request text with the password hash and the request signature blanked, as it may be logged.
-std::string NOIMaskSecrets(std::string_view ARequestText);
+// The request or answer text with every secret element blanked (the password hash, the request
+// signature, the exchange token in clear and encoded), as it may be logged.
+std::string NOIMaskSecrets(std::string_view AText);
 
 // The client of the online invoice interface: the request header, the user block and its
 // signature, one method per operation and the reading of the answer.
@@ -121,6 +122,8 @@ protected:
   virtual std::string GetHeaderVersion() const = 0;
   virtual void WriteCommonHeader(TXMLDocument* AXMLDoc, TXMLNode ARoot);
 
+  // For a SendRequest that raises on a status: the status that arrived stays readable.
+  void SetLastResponseCode(int AValue) { FLastResponseCode = AValue; }
   void CheckProperty(const std::string& AValue, std::string_view APropertyName) const;
   std::string NewRequestId(platform::types::TDateTime AUTC);
   // The request signature over the id and time of the header written last, with AOver appended.

@@ -1,10 +1,11 @@
 #include "noi.api.rest.client.h"
 
+#include <algorithm>
+
 #include "noi.api.encryption.h"
 #include "noi.api.types.h"
 #include "noi.core.wiretext.h"
 #include "platform.http.h"
-#include "platform.text.casing.h"
 
 using platform::types::TDateTime;
 
@@ -14,32 +15,38 @@ std::string DirectionText(TInvoiceDirection ADirection) {
   return std::string(ADirection == idInBound ? "INBOUND" : "OUTBOUND");
 }
 
-bool IsConnectionReset(const platform::http::EHttpError& E) {
-  // The peer may reset during the handshake as well as later.
-  return platform::text::UpperCase(E.Message()).find("RESET BY PEER") != std::string::npos;
+std::shared_ptr<platform::http::Client> NewHttp(std::chrono::milliseconds AReadTimeout) {
+  using namespace std::chrono_literals;
+  platform::http::ClientOptions options;
+  options.ReadTimeout = AReadTimeout;
+  // A silent peer costs no more than the read time-out (within sane bounds), not the
+  // transport's default.
+  options.ConnectTimeout = std::clamp<std::chrono::milliseconds>(AReadTimeout, 1s, options.ConnectTimeout);
+  // Every answer is an XML document, which the parser refuses beyond its limit anyway.
+  options.MaxBodySize = static_cast<int64_t>(platform::xml::ParseOptions().MaxSize);
+  return std::make_shared<platform::http::Client>(options);
 }
 
 }  // namespace
 
 TNOIRestClient::TNOIRestClient(TXMLDocumentOwner* AOwner, int AStartingRequestID)
     : TNOIAbstractRestClient(AOwner, AStartingRequestID) {
-  CreateHttp();
+  FHttp = NewHttp(std::chrono::milliseconds(FReadTimeout.load()));
 }
 
 TNOIRestClient::~TNOIRestClient() = default;
 
-void TNOIRestClient::CreateHttp() {
-  platform::http::ClientOptions options;
-  options.ReadTimeout = std::chrono::milliseconds(FReadTimeout);
-  auto http = std::make_unique<platform::http::Client>(options);
-  std::lock_guard lock(FHttpLock);
-  FHttp = std::move(http);
+void TNOIRestClient::DoSetReadTimeout(int AValue) {
+  FReadTimeout = AValue;
 }
 
-void TNOIRestClient::DoSetReadTimeout(int AValue) {
-  if (AValue == FReadTimeout) return;
-  FReadTimeout = AValue;
-  CreateHttp();
+std::shared_ptr<platform::http::Client> TNOIRestClient::HttpForRequest() {
+  const std::chrono::milliseconds readTimeout(FReadTimeout.load());
+  std::lock_guard lock(FHttpLock);
+  if (FHttp->Options().ReadTimeout != readTimeout) FHttp = NewHttp(readTimeout);
+  // A cancel ends only the request it met; the next one starts afresh.
+  FHttp->ResetCancel();
+  return FHttp;
 }
 
 void TNOIRestClient::CancelOperation() {
@@ -58,19 +65,15 @@ int TNOIRestClient::SendRequest(const std::string& AOperation, const std::string
   request.Body = ARequestText;
   platform::http::Response response;
   try {
-    {
-      std::lock_guard lock(FHttpLock);
-      // A cancel ends only the request it met; the next one starts afresh.
-      FHttp->ResetCancel();
-    }
-    response = FHttp->Perform(request);
+    response = HttpForRequest()->Perform(request);
   } catch (const platform::http::EHttpError& E) {
-    if (IsConnectionReset(E))
+    if (E.Kind() == platform::http::FailureKind::ConnectionReset)
       throw platform::http::EHttpError(E.Kind(), "A NAV eluitasította (bontotta) a kapcsolatot (socket error 10054)");
     throw;
   }
   AResponse = response.Body;
   const int status = static_cast<int>(response.Status);
+  SetLastResponseCode(status);
   if (status == 504) throw platform::http::EHttpError(platform::http::FailureKind::Timeout, "504 Gateway timeout Error");
   if (status == 404) throw ENOIRestHttpException(response.Body);
   return status;

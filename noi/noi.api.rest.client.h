@@ -67,11 +67,14 @@ private:
   TXMLNode StartRequest(TXMLDocument* AXMLDoc, std::string_view ARootName);
   void AddApiNode(TXMLDocument* AXMLDoc, TXMLNode ARoot, std::string_view APath, std::string_view AValue);
   void Send(TXMLDocument* AXMLDoc, const std::string& AOperation, TNOIIntf<INOIInterface>& AError);
-  void CreateHttp();
+  // The HTTP client for the next request: a new one when the read time-out changed since.
+  std::shared_ptr<platform::http::Client> HttpForRequest();
 
-  std::unique_ptr<platform::http::Client> FHttp;
-  std::mutex FHttpLock;  // CancelOperation comes from another thread
-  int FReadTimeout = 5000;
+  // Replaced only by the thread that sends; a request holds its own reference, and CancelOperation
+  // (from another thread) reaches the one under way.
+  std::shared_ptr<platform::http::Client> FHttp;
+  std::mutex FHttpLock;
+  std::atomic<int> FReadTimeout{5000};
   std::string FSoftwareDevContact;
   TNOISoftwareOperationType FSoftwareOperation = soLocal;
   std::string FSoftwareMainVersion;

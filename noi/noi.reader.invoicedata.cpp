@@ -10,7 +10,11 @@
 #include "qev.core.zip.h"
 
 std::string DecodeInvoiceData(std::string_view AInvoiceData, bool ACompressed) {
-  if (ACompressed) return TGzip::DeCompress(AInvoiceData, TGzipTextEncoding::UTF8);
+  // Nothing is made larger than the XML parser would take: data over its limit is refused while
+  // it inflates, or by its decoded size before it is decoded.
+  const size_t limit = platform::xml::ParseOptions().MaxSize;
+  if (ACompressed) return TGzip::DeCompress(AInvoiceData, TGzipTextEncoding::UTF8, limit);
+  platform::xml::CheckParseSize(TqevBase64::DecodedSize(AInvoiceData));
   return TNOIEncryption::Base64Decode(AInvoiceData);
 }
 

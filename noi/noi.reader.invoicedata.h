@@ -12,7 +12,8 @@
 #include "noi.reader.invoice.h"
 
 // The answer's invoice data as UTF-8 XML text: Base64, gzip inside it when compressed. Malformed
-// data raises EConvertError or EZLibError.
+// data raises EConvertError or EZLibError; data larger than the XML parser's limit raises
+// EZDecompressionError (compressed) or platform::xml::EXMLError.
 std::string DecodeInvoiceData(std::string_view AInvoiceData, bool ACompressed);
 
 // The data version of the document: the part of the root element's namespace URI after "OSA/" up to

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -88,6 +89,20 @@ FailureKind KindOf(CURLcode code) {
   }
 }
 
+// True when curl's failure was a reset by the peer, during the handshake or later. The message
+// holds curl's first failure, which a reset in the handshake may leave under a later code
+// (connect or TLS failure); the system's error number only counts for a socket failure.
+bool IsResetByPeer(CURL* easy, CURLcode code, std::string_view message) {
+  const std::string_view reset = "reset by peer";
+  if (std::search(message.begin(), message.end(), reset.begin(), reset.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == y;
+      }) != message.end())
+    return true;
+  if (code != CURLE_RECV_ERROR && code != CURLE_SEND_ERROR && code != CURLE_SSL_CONNECT_ERROR) return false;
+  long osError = 0;
+  return curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError) == CURLE_OK && osError == ECONNRESET;
+}
+
 }  // namespace
 
 std::optional<std::string> Response::Header(std::string_view name) const {
@@ -113,13 +128,35 @@ bool IsHttpsUrl(const std::string& url) { return ParseHttpsUrl(url).has_value();
 struct Client::Transfer {
   const ClientOptions* Options = nullptr;
   BodySink* Sink = nullptr;
+  bool NoBody = false;  // HEAD: the announced length is not sent
   Response Answer;
   bool HeadDone = false;
   bool IsRedirect = false;
   bool SinkStopped = false;
+  bool TooLarge = false;       // the body went past MaxBodySize
+  bool ResendRefused = false;  // curl would have sent the request a second time
+  int RequestsStarted = 0;
   std::exception_ptr Error;  // raised by a callback of the caller
-  int64_t Received = 0;
+  int64_t Received = 0;      // body bytes of the final answer
+  int64_t Arrived = 0;       // every byte of the answer, head included
   Clock::time_point LastActivity = Clock::now();
+  // The minimum-rate window: when it began and how many bytes had arrived then; open once the
+  // answer's first byte is in.
+  bool AnswerStarted = false;
+  Clock::time_point WindowStart;
+  int64_t WindowArrived = 0;
+
+  void Arrive(size_t n) {
+    LastActivity = Clock::now();
+    Arrived += static_cast<int64_t>(n);
+    if (!AnswerStarted) {
+      AnswerStarted = true;
+      WindowStart = LastActivity;
+      WindowArrived = 0;
+    }
+  }
+
+  bool OverLimit(int64_t size) const { return Options->MaxBodySize > 0 && size > Options->MaxBodySize; }
 
   // Runs one step of the caller's sink; false ends the transfer (the sink stopped it or raised).
   template <class Step>
@@ -136,7 +173,7 @@ struct Client::Transfer {
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    t->LastActivity = Clock::now();
+    t->Arrive(n);
     std::string_view line(data, n);
     if (line.starts_with("HTTP/")) {
       // A new status line: an interim answer or a new one after authentication starts over.
@@ -154,6 +191,10 @@ struct Client::Transfer {
       if (t->Answer.Status >= 100 && t->Answer.Status < 200) return n;
       t->HeadDone = true;
       t->IsRedirect = IsRedirectStatus(t->Answer.Status) && t->Answer.Header("Location").has_value();
+      if (!t->IsRedirect && !t->NoBody && t->OverLimit(t->Answer.ContentLength().value_or(0))) {
+        t->TooLarge = true;
+        return 0;
+      }
       if (!t->IsRedirect && t->Sink && !t->RunSink([t] { return t->Sink->Start(t->Answer); })) return 0;
       return n;
     }
@@ -166,14 +207,27 @@ struct Client::Transfer {
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    t->LastActivity = Clock::now();
+    t->Arrive(n);
     if (t->IsRedirect) return n;
+    if (t->OverLimit(t->Received + static_cast<int64_t>(n))) {
+      t->TooLarge = true;
+      return 0;
+    }
     t->Received += static_cast<int64_t>(n);
     if (!t->Sink) {
       t->Answer.Body.append(data, n);
       return n;
     }
     return t->RunSink([&] { return t->Sink->Write(data, n); }) ? n : 0;
+  }
+
+  // Called before each request goes out. A second call within one transfer is curl resending the
+  // request on a fresh connection after a kept one died under it: refused.
+  static int OnRequestStart(void* user, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(user);
+    if (++t->RequestsStarted == 1) return CURL_PREREQFUNC_OK;
+    t->ResendRefused = true;
+    return CURL_PREREQFUNC_ABORT;
   }
 
   static int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
@@ -243,7 +297,9 @@ Response Client::PerformOnce(const Request& request, BodySink* sink, std::string
   Transfer t;
   t.Options = &FOptions;
   t.Sink = sink;
-  char errorText[CURL_ERROR_SIZE] = {0};
+  t.NoBody = request.Method == "HEAD";
+  static_assert(sizeof(FErrorText) >= CURL_ERROR_SIZE);
+  FErrorText[0] = '\0';
 
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
   for (const auto& [key, value] : request.RequestHeaders) {
@@ -267,7 +323,7 @@ Response Client::PerformOnce(const Request& request, BodySink* sink, std::string
   if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FOptions.ConnectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, FErrorText);
   if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
   if (request.Method == "GET") {
@@ -293,13 +349,17 @@ Response Client::PerformOnce(const Request& request, BodySink* sink, std::string
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnRequestStart);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
 
   if (curl_multi_add_handle(multi, easy) != CURLM_OK)
     throw EHttpError(FailureKind::Transport, "The request could not be started");
 
-  enum class Abort { None, Cancelled, Stalled } abort = Abort::None;
+  enum class Abort { None, Cancelled, Stalled, Slow } abort = Abort::None;
   int running = 1;
   const auto readTimeout = FOptions.ReadTimeout;
+  const auto rateWindow = std::max(FOptions.MinRateWindow, std::chrono::milliseconds(1));
+  const int64_t windowMinimum = FOptions.MinTransferRate * rateWindow.count() / 1000;
   while (true) {
     if (curl_multi_perform(multi, &running) != CURLM_OK) break;
     if (!running) break;
@@ -317,6 +377,14 @@ Response Client::PerformOnce(const Request& request, BodySink* sink, std::string
     if (idle >= readTimeout) {
       abort = Abort::Stalled;
       break;
+    }
+    if (FOptions.MinTransferRate > 0 && t.AnswerStarted && now - t.WindowStart >= rateWindow) {
+      if (t.Arrived - t.WindowArrived < windowMinimum) {
+        abort = Abort::Slow;
+        break;
+      }
+      t.WindowStart = now;
+      t.WindowArrived = t.Arrived;
     }
     auto wait = std::min<std::chrono::milliseconds>(readTimeout - idle, std::chrono::milliseconds(100));
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<int64_t>(wait.count(), 1)), nullptr);
@@ -339,10 +407,23 @@ Response Client::PerformOnce(const Request& request, BodySink* sink, std::string
   if (abort == Abort::Stalled)
     throw EHttpError(FailureKind::Timeout,
                      "No data arrived for " + std::to_string(readTimeout.count()) + " ms");
+  if (abort == Abort::Slow)
+    throw EHttpError(FailureKind::Timeout, "Fewer than " + std::to_string(windowMinimum) +
+                                               " bytes arrived in " + std::to_string(rateWindow.count()) +
+                                               " ms");
+  if (t.TooLarge)
+    throw EHttpError(FailureKind::TooLarge,
+                     "The answer is larger than " + std::to_string(FOptions.MaxBodySize) + " bytes");
+  if (t.ResendRefused)
+    throw EHttpError(FailureKind::ConnectionReset,
+                     "The connection was reset after the request was sent; the request was not sent again");
   if (t.SinkStopped) return t.Answer;
   if (running != 0) throw EHttpError(FailureKind::Transport, "The transfer failed");
-  if (result != CURLE_OK)
-    throw EHttpError(KindOf(result), errorText[0] ? std::string(errorText) : curl_easy_strerror(result));
+  if (result != CURLE_OK) {
+    std::string message = FErrorText[0] ? std::string(FErrorText) : curl_easy_strerror(result);
+    throw EHttpError(IsResetByPeer(easy, result, message) ? FailureKind::ConnectionReset : KindOf(result),
+                     std::move(message));
+  }
   if (t.IsRedirect && redirectTo.empty()) throw EHttpError(FailureKind::RedirectRefused, "A redirect without a target");
   if (!t.IsRedirect && request.Method != "HEAD") {
     auto announced = t.Answer.ContentLength();

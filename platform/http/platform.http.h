@@ -23,6 +23,8 @@ enum class FailureKind {
   RedirectRefused,  // a redirect left https or the host
   ShortBody,        // the connection ended before the announced length arrived
   Refused,          // the URL itself is not allowed (not https, malformed)
+  TooLarge,         // the answer's body is longer than ClientOptions::MaxBodySize
+  ConnectionReset,  // the peer reset the connection (also one a request was already sent on)
 };
 
 // A failed request. The message never carries credentials: they travel only as curl options.
@@ -76,6 +78,14 @@ struct ClientOptions {
   std::string CaFile;  // empty: $CURL_CA_BUNDLE, else the system CA bundle
   std::chrono::milliseconds ConnectTimeout{60000};
   std::chrono::milliseconds ReadTimeout{30000};  // longest time without a received byte
+  // Once the answer has begun, at least MinTransferRate bytes a second must arrive, measured over
+  // each MinRateWindow, so that a peer sending a byte now and then cannot hold a request forever.
+  // 0 turns the floor off.
+  int64_t MinTransferRate = 1024;
+  std::chrono::milliseconds MinRateWindow{30000};
+  // The longest body taken, checked against Content-Length and while the body arrives (also when a
+  // BodySink takes it). 0: no limit.
+  int64_t MaxBodySize = int64_t(1) << 30;
   int MaxRedirects = 5;
   // Called while a transfer runs: bytes received so far and the announced total (0 when unknown).
   std::function<void(int64_t received, int64_t total)> OnProgress;
@@ -83,8 +93,11 @@ struct ClientOptions {
 
 // One HTTPS client over libcurl: TLS 1.2 or newer with the peer and its host verified,
 // redirects followed only to https on the same host, the proxy from the environment.
-// It keeps one connection open between requests. Requests run on one thread at a time;
-// Cancel() may be called from any thread and closes the running transfer at once.
+// It keeps one connection open between requests. A request is sent once only: when the peer resets
+// a kept connection after the request went out, the request fails with ConnectionReset instead of
+// going out again on a new connection (the server may have acted on it already).
+// Requests run on one thread at a time; Cancel() may be called from any thread and closes the
+// running transfer at once.
 class Client {
 public:
   explicit Client(ClientOptions options = {});
@@ -108,6 +121,8 @@ private:
   Response PerformOnce(const Request& request, BodySink* sink, std::string& redirectTo);
 
   ClientOptions FOptions;
+  // curl's error text; registered with the handle for as long as the handle lives.
+  char FErrorText[256] = {0};
   void* FEasy = nullptr;   // CURL*
   void* FMulti = nullptr;  // CURLM*
   std::atomic<bool> FCancelled{false};

@@ -57,6 +57,7 @@ xmlAttrPtr FindAttribute(const xmlNode* node, std::string_view name) {
 
 struct ParseState {
   bool DoctypeSeen = false;
+  std::string EncodingError;  // the first failure of the character conversion
 };
 
 void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -81,11 +82,49 @@ void CollectSchemaError(void* context, xmlErrorPtr error) {
   errors->push_back(message);
 }
 
+void IgnoreGenericError(void*, const char*, ...) {}
+
+// libxml2 reports a failed character conversion without the parser context, so it reaches the
+// thread's handler rather than the parser's; the parser then only sees the input end early.
+void CollectEncodingError(void* context, xmlErrorPtr error) {
+  auto* state = static_cast<ParseState*>(context);
+  if (!error || !state->EncodingError.empty()) return;
+  if (error->domain == XML_FROM_I18N || (error->domain == XML_FROM_IO && error->code == XML_IO_ENCODER))
+    state->EncodingError = ErrorText(error, "character conversion failed");
+}
+
+// Sets the thread's structured error handler for the life of the object.
+class ThreadErrorHandler {
+public:
+  ThreadErrorHandler(void* context, xmlStructuredErrorFunc handler)
+      : FHandler(xmlStructuredError), FContext(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(context, handler);
+  }
+  ~ThreadErrorHandler() { xmlSetStructuredErrorFunc(FContext, FHandler); }
+  ThreadErrorHandler(const ThreadErrorHandler&) = delete;
+  ThreadErrorHandler& operator=(const ThreadErrorHandler&) = delete;
+
+private:
+  xmlStructuredErrorFunc FHandler;
+  void* FContext;
+};
+
 }  // namespace
 
 void InitParser() {
   static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
+  std::call_once(once, [] {
+    xmlInitParser();
+    // Nothing of libxml2's goes to stderr: its errors reach callers as exceptions.
+    xmlThrDefSetGenericErrorFunc(nullptr, IgnoreGenericError);
+    xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+  });
+}
+
+void CheckParseSize(std::size_t size, const ParseOptions& options) {
+  if (size > options.MaxSize || size > static_cast<std::size_t>(INT_MAX))
+    throw EXMLError("XML text of " + std::to_string(size) + " bytes exceeds the limit of " +
+                    std::to_string(options.MaxSize) + " bytes");
 }
 
 // ---- Node ----
@@ -288,9 +327,7 @@ Document& Document::operator=(Document&& other) noexcept {
 
 Document Document::Parse(std::string_view text, const ParseOptions& options) {
   InitParser();
-  if (text.size() > options.MaxSize || text.size() > static_cast<std::size_t>(INT_MAX))
-    throw EXMLError("XML text of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
-                    std::to_string(options.MaxSize) + " bytes");
+  CheckParseSize(text.size(), options);
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) throw EXMLError("Cannot create an XML parser");
   ParseState state;
@@ -299,10 +336,16 @@ Document Document::Parse(std::string_view text, const ParseOptions& options) {
   ctxt->sax->serror = IgnoreStructuredError;
   int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   if (options.DropBlankText) flags |= XML_PARSE_NOBLANKS;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr, flags);
+  xmlDocPtr doc = nullptr;
+  {
+    ThreadErrorHandler handler(&state, CollectEncodingError);
+    doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr, flags);
+  }
   std::string error;
   if (state.DoctypeSeen) {
     error = "XML with a DOCTYPE declaration is not accepted";
+  } else if (!state.EncodingError.empty()) {
+    error = "The XML text does not match its encoding: " + state.EncodingError;
   } else if (!doc || !ctxt->wellFormed) {
     xmlErrorPtr last = xmlCtxtGetLastError(ctxt);
     error = ErrorText(last, "XML text is not well-formed");

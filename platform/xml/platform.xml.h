@@ -23,6 +23,10 @@ struct ParseOptions {
   bool DropBlankText = false;              // whitespace-only text between elements
 };
 
+// Raises EXMLError when a text of that many bytes is over the parser's limit, so that a caller can
+// refuse it before making it.
+void CheckParseSize(std::size_t size, const ParseOptions& options = {});
+
 class Document;
 
 // A handle of one element (or of the document itself); valid while its document lives.

@@ -526,6 +526,17 @@ TEST_F(InvoiceReadersTest, MalformedDataRaises) {
   EXPECT_TRUE(warnings.empty());
 }
 
+// Data is refused by the size it would have before that size is made: compressed data while it
+// inflates, plain Base64 by its decoded length (exact, see the Base64 tests). Compressed data of
+// exactly the limit is read.
+TEST_F(InvoiceReadersTest, DataOverTheXmlLimitIsRefusedBeforeItIsMade) {
+  const size_t limit = platform::xml::ParseOptions().MaxSize;
+  const std::string blanks(limit + 1, ' ');
+  EXPECT_THROW(DecodeInvoiceData(OpenSSLBase64(ZlibGzip(blanks, Z_BEST_SPEED)), true), EZDecompressionError);
+  EXPECT_THROW(DecodeInvoiceData(OpenSSLBase64(blanks), false), platform::xml::EXMLError);
+  EXPECT_EQ(DecodeInvoiceData(OpenSSLBase64(ZlibGzip(blanks.substr(1), Z_BEST_SPEED)), true).size(), limit);
+}
+
 TEST_F(InvoiceReadersTest, EdgeCasesOfTheAmountRules) {
   struct TCase {
     const char* Name;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "noi.api.encryption.h"
@@ -56,19 +57,25 @@ std::string Unbase64(const std::string& AText) {
   return std::string(reinterpret_cast<const char*>(out.data()), size);
 }
 
+// A TCP socket listening on a free port of 127.0.0.1.
+int ListenOnLoopback(int& APort) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  APort = ntohs(address.sin_port);
+  ::listen(listener, 4);
+  return listener;
+}
+
 // A TCP listener that resets every connection it accepts.
 class TResettingListener {
 public:
   TResettingListener() {
-    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size);
-    FPort = ntohs(address.sin_port);
-    ::listen(FSocket, 4);
+    FSocket = ListenOnLoopback(FPort);
     FThread = std::thread([this] {
       int client = ::accept(FSocket, nullptr, nullptr);
       if (client < 0) return;
@@ -148,6 +155,29 @@ protected:
       while (!Release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
       res.set_content(Answer("QueryTransactionStatusResponse", ""), "application/xml");
     });
+    // A token exchange and a submission that succeed.
+    http.Post("/ok/v3/tokenExchange", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(TokenAnswer(), "application/xml");
+    });
+    http.Post("/ok/v3/manageInvoice", [this](const httplib::Request& req, httplib::Response& res) {
+      Bodies.push_back(req.body);
+      res.set_content(Answer("ManageInvoiceResponse", "<transactionId>T1</transactionId>"),
+                      "application/xml");
+    });
+    // The second request on a connection is met by a reset.
+    http.Post("/reset/v3/tokenExchange", [this](const httplib::Request& req, httplib::Response& res) {
+      ++ResetHits;
+      if (++RequestsOnPort[req.remote_port] == 2) server.ResetConnection(req);
+      res.set_content(TokenAnswer(), "application/xml");
+    });
+    // An answer without end, larger than any answer of the tax authority.
+    http.Post("/endless/v3/queryInvoiceData", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/xml", [](size_t offset, httplib::DataSink& sink) {
+        const std::string piece =
+            offset == 0 ? "<?xml version=\"1.0\"?><QueryInvoiceDataResponse>" : std::string(1 << 16, ' ');
+        return offset < (size_t(40) << 20) && sink.write(piece.data(), piece.size());
+      });
+    });
     server.Start();
     Client = CreateNOIRestClient(&Owner, {"userlogin1", "secret", "12345678-2-41", "sign", "exchangekey12345"},
                                  nullptr);
@@ -159,6 +189,14 @@ protected:
     Client.reset();
     server.Stop();
     ::unsetenv("CURL_CA_BUNDLE");
+  }
+
+  std::string TokenAnswer() const {
+    return Answer("TokenExchangeResponse",
+                  "<encodedExchangeToken>" +
+                      OpenSSLBase64(OpenSSLEncryptAES128ECB(Token, "exchangekey12345")) +
+                      "</encodedExchangeToken><tokenValidityFrom>2024-01-02T08:00:00.000Z</tokenValidityFrom>"
+                      "<tokenValidityTo>2024-01-02T08:05:00.000Z</tokenValidityTo>");
   }
 
   template <typename E>
@@ -173,6 +211,9 @@ protected:
   }
 
   const std::string InvoiceXml = "<InvoiceData><invoiceNumber>Á-1</invoiceNumber></InvoiceData>";
+  const std::string Token = "0123456789abcdef-exchange-token";
+  std::atomic<int> ResetHits{0};
+  std::map<int, int> RequestsOnPort;
   tlytest::TestCa ca;
   tlytest::TlsTestServer server{ca};
   std::atomic<bool> Release{false};
@@ -239,9 +280,11 @@ TEST_F(NOIRestServer, HttpErrorsAndTimeouts) {
     EXPECT_TRUE(IsRestHttpException(E));
     EXPECT_FALSE(IsTimeoutException(E));
   }
+  EXPECT_EQ(Client->LastResponseCode(), 404);
   auto gateway = FailureOf<platform::http::EHttpError>([&] { Client->QueryInvoiceCheck("A", idOutbound, ""); });
   EXPECT_EQ(gateway.Message(), "504 Gateway timeout Error");
   EXPECT_TRUE(IsTimeoutException(gateway));
+  EXPECT_EQ(Client->LastResponseCode(), 504);
 
   Client->SetReadTimeout(300);
   const auto start = std::chrono::steady_clock::now();
@@ -315,4 +358,68 @@ TEST_F(NOIRestServer, CredentialTestAgainstTheServer) {
   EXPECT_FALSE(tester.Test({"userlogin1", "secret", "12345678", "sign", "exchangekey12345"},
                            TNAVTestClient::tkTaxPayer, errors));
   EXPECT_EQ(errors, "not here");
+}
+
+TEST_F(NOIRestServer, ExchangeTokenNeverReachesTheLog) {
+  std::string log;
+  Client->SetOnLog([&](void*, TNOIRestLogType, const std::string& AMessage) { log += AMessage; });
+  Client->SetBaseURL(server.Url("/ok/v3"));
+  auto answer =
+      std::dynamic_pointer_cast<INOIManageInvoiceResponseType>(Client->ManageInvoice("<x/>", ioCreate));
+  ASSERT_NE(answer, nullptr);
+  ASSERT_EQ(Bodies.size(), 1u);
+  EXPECT_NE(Bodies[0].find(">" + Token + "<"), std::string::npos);  // on the wire it is there
+  EXPECT_NE(log.find("ManageInvoiceRequest"), std::string::npos);
+  EXPECT_NE(log.find("TokenExchangeResponse"), std::string::npos);
+  for (const std::string& secret : {Token, OpenSSLBase64(OpenSSLEncryptAES128ECB(Token, "exchangekey12345")),
+                                    TNOIEncryption::SHA512Hash("secret")})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(NOIRestServer, ResetOfTheKeptConnectionIsReportedNotResent) {
+  Client->SetBaseURL(server.Url("/reset/v3"));
+  Client->TokenExchange();
+  auto reset = FailureOf<platform::http::EHttpError>([&] { Client->TokenExchange(); });
+  EXPECT_EQ(reset.Message(), "A NAV eluitasította (bontotta) a kapcsolatot (socket error 10054)");
+  // A request id goes out once: the tax authority refuses a repeated one.
+  EXPECT_EQ(ResetHits, 2);
+}
+
+TEST_F(NOIRestServer, AnswerLargerThanAnyDocumentIsRefused) {
+  Client->SetBaseURL(server.Url("/endless/v3"));
+  auto refused =
+      FailureOf<platform::http::EHttpError>([&] { Client->QueryInvoiceData("A", 0, idOutbound, ""); });
+  EXPECT_EQ(refused.Kind(), platform::http::FailureKind::TooLarge);
+}
+
+TEST_F(NOIRestServer, SilentPeerCostsTheReadTimeOutNotTheTransportDefault) {
+  // Takes connections into its backlog and never speaks.
+  int port = 0;
+  const int listener = ListenOnLoopback(port);
+  Client->SetReadTimeout(1000);
+  Client->SetBaseURL("https://127.0.0.1:" + std::to_string(port) + "/invoiceService/v3");
+  const auto start = std::chrono::steady_clock::now();
+  auto silent = FailureOf<platform::http::EHttpError>([&] { Client->TokenExchange(); });
+  EXPECT_TRUE(IsTimeoutException(silent)) << silent.Message();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  ::close(listener);
+}
+
+TEST_F(NOIRestServer, ReadTimeOutChangedWhileARequestRuns) {
+  Client->SetReadTimeout(3000);
+  std::thread other([&] {
+    std::this_thread::sleep_for(200ms);
+    Client->SetReadTimeout(4000);
+    std::this_thread::sleep_for(100ms);
+    Release = true;
+  });
+  auto answer = Client->QueryTransactionStatus("T", false);
+  other.join();
+  EXPECT_NE(std::dynamic_pointer_cast<INOIQueryTransactionStatusResponseType>(answer), nullptr);
+  EXPECT_EQ(Client->ReadTimeout(), 4000);
+  // The next request runs with the new time-out.
+  Release = false;
+  Client->SetReadTimeout(300);
+  EXPECT_TRUE(IsTimeoutException(
+      FailureOf<platform::http::EHttpError>([&] { Client->QueryTransactionStatus("T", false); })));
 }

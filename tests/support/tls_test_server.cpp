@@ -1,7 +1,10 @@
 #include "tls_test_server.h"
 
+#include <netinet/in.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +107,28 @@ void TlsTestServer::Stop() {
     FServer->stop();
     FThread.join();
   }
+}
+
+void TlsTestServer::ResetConnection(const httplib::Request& request) const {
+  auto portOf = [](int fd, bool peer) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                  : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return rc == 0 && address.sin_family == AF_INET ? int(ntohs(address.sin_port)) : -1;
+  };
+  for (int fd = 3; fd < 4096; ++fd) {
+    if (portOf(fd, false) != FPort || portOf(fd, true) != request.remote_port) continue;
+    linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    // The server still holds the descriptor: a fresh unconnected socket takes its number, and
+    // the connection's last reference goes with a reset.
+    int placeholder = ::socket(AF_INET, SOCK_STREAM, 0);
+    Check(placeholder >= 0 && ::dup2(placeholder, fd) == fd, "resetting a connection");
+    ::close(placeholder);
+    return;
+  }
+  Check(false, "the connection to reset was not found");
 }
 
 std::string TlsTestServer::Url(const std::string& path) const {

@@ -65,6 +65,9 @@ public:
   int Port() const { return FPort; }
   // "https://127.0.0.1:<port>" followed by the path.
   std::string Url(const std::string& path = "/") const;
+  // From a handler: resets the TCP connection the request came on (RST, as a crashed or
+  // overloaded server does); the handler's answer then goes nowhere.
+  void ResetConnection(const httplib::Request& request) const;
 
 private:
   std::pair<X509Ptr, KeyPtr> FIdentity;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -171,7 +172,21 @@ std::string TGzip::Compress(std::string_view AInput, TGzipTextEncoding AInputEnc
 
 std::vector<uint8_t> TGzip::DeCompress(const std::vector<uint8_t>& AInput, size_t AMaxOutputSize) {
   std::vector<uint8_t> out;
-  Inflate(FromBytes(View(AInput)), ToBytes(out), AMaxOutputSize);
+  // A gzip stream ends with its inflated size (modulo 2^32). It comes from outside, so it is only
+  // the first guess, and neither it nor any later growth reserves more than the cap.
+  if (AInput.size() >= 18) {
+    const uint8_t* size = AInput.data() + AInput.size() - 4;
+    out.reserve(
+        std::min<size_t>(size[0] | size[1] << 8 | size[2] << 16 | uint32_t(size[3]) << 24, AMaxOutputSize));
+  }
+  Inflate(
+      FromBytes(View(AInput)),
+      [&out, AMaxOutputSize](const uint8_t* data, size_t size) {
+        if (out.size() + size > out.capacity())
+          out.reserve(std::min(std::max(out.capacity() * 2, out.size() + size), AMaxOutputSize));
+        out.insert(out.end(), data, data + size);
+      },
+      AMaxOutputSize);
   return out;
 }
 
@@ -207,6 +222,20 @@ std::string TqevBase64::Encode(const std::vector<uint8_t>& ABytes, bool ALineBre
     put(left > 2 ? Alphabet[n & 63] : '=');
   }
   return out;
+}
+
+size_t TqevBase64::DecodedSize(std::string_view AText) {
+  size_t sextets = 0, padding = 0;
+  for (char c : AText) {
+    if (c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      ++padding;
+    } else {
+      sextets += padding + 1;  // a "=" inside the text is no padding
+      padding = 0;
+    }
+  }
+  return sextets / 4 * 3 + (sextets % 4) * 6 / 8;
 }
 
 std::vector<uint8_t> TqevBase64::Decode(std::string_view AText) {

@@ -42,4 +42,7 @@ public:
   static std::string Encode(const std::vector<uint8_t>& ABytes, bool ALineBreaks = false);
   // CR and LF are skipped; any other character outside the alphabet raises EConvertError.
   static std::vector<uint8_t> Decode(std::string_view AText);
+  // The number of bytes Decode makes of a well-formed text (never fewer for any text), counted
+  // without decoding, so that a size limit can refuse the text first.
+  static size_t DecodedSize(std::string_view AText);
 };

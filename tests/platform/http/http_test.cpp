@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "tls_test_server.h"
@@ -70,6 +72,38 @@ protected:
       res.set_redirect("https://localhost:" + std::to_string(server.Port()) + "/hello");
     });
     http.Get("/to-same-host", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    // 2 MiB in pieces without a length: an endless body for a client with a smaller limit.
+    http.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [](size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= (size_t(2) << 20)) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         const std::string piece(64 * 1024, 'z');
+                                         return sink.write(piece.data(), piece.size());
+                                       });
+    });
+    // 40 bytes, one every 50 ms after the first: never idle, but far below any sensible rate.
+    http.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(40, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset > 0) std::this_thread::sleep_for(50ms);
+        return sink.write("d", 1);
+      });
+    });
+    // Thinks for 700 ms, then answers at once.
+    http.Get("/think", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(700ms);
+      res.set_content(std::string(1000, 't'), "text/plain");
+    });
+    // The second request on one connection is met by a reset, as a server that fails under load
+    // may do after it has already acted on the request.
+    http.Post("/reset-second", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(resetLock);
+      ++resetHits;
+      if (++requestsOnPort[req.remote_port] == 2) server.ResetConnection(req);
+      res.set_content("done", "text/plain");
+    });
     server.Start();
     options.CaFile = ca.PemFile();
   }
@@ -99,6 +133,9 @@ protected:
   tlytest::TlsTestServer server{ca};
   StallGate gate;
   ClientOptions options;
+  std::mutex resetLock;
+  int resetHits = 0;
+  std::map<int, int> requestsOnPort;
 };
 
 TEST_F(HttpTest, GetReturnsStatusHeadersAndBodyAndSendsCredentialsAsBasicAuth) {
@@ -183,6 +220,62 @@ TEST_F(HttpTest, CancelFromAnotherThreadStopsAStalledTransfer) {
   // Sticky until reset, so a cancel that comes between two requests is not lost.
   EXPECT_EQ(FailureOf(client, Get("/hello")), FailureKind::Cancelled);
   client.ResetCancel();
+  EXPECT_EQ(client.Perform(Get("/hello")).Status, 200);
+}
+
+TEST_F(HttpTest, BodyLongerThanTheLimitIsRefused) {
+  struct Counting : BodySink {
+    size_t Taken = 0;
+    Next Start(const Response&) override { return Next::Continue; }
+    Next Write(const char*, size_t size) override {
+      Taken += size;
+      return Next::Continue;
+    }
+  };
+  options.MaxBodySize = 100000;
+  Client client(options);
+  // Announced too long: refused before any of the body is taken.
+  Counting announced;
+  EXPECT_EQ(FailureOf(client, Get("/big")), FailureKind::TooLarge);
+  EXPECT_THROW(client.Perform(Get("/big"), &announced), EHttpError);
+  EXPECT_EQ(announced.Taken, 0u);
+  // Without a length: refused once the limit is passed, in memory or in a sink.
+  EXPECT_EQ(FailureOf(client, Get("/chunked")), FailureKind::TooLarge);
+  Counting streamed;
+  EXPECT_THROW(client.Perform(Get("/chunked"), &streamed), EHttpError);
+  EXPECT_LE(streamed.Taken, 100000u);
+  // A body of exactly the limit is whole.
+  options.MaxBodySize = 200000;
+  Client exact(options);
+  EXPECT_EQ(exact.Perform(Get("/big")).Body.size(), 200000u);
+}
+
+TEST_F(HttpTest, MinimumRateCountsOnceTheAnswerHasBegun) {
+  options.ReadTimeout = 2s;
+  options.MinTransferRate = 200;
+  options.MinRateWindow = 500ms;
+  Client client(options);
+  // Thinking longer than the window is no slow transfer; the idle time-out covers it.
+  EXPECT_EQ(client.Perform(Get("/think")).Body.size(), 1000u);
+  // 20 bytes a second never stalls, yet ends within about one window.
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(FailureOf(client, Get("/drip")), FailureKind::Timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+}
+
+TEST_F(HttpTest, ResetOfAKeptConnectionFailsInsteadOfSendingTheRequestAgain) {
+  Client client(options);
+  Request r = Get("/reset-second");
+  r.Method = "POST";
+  r.Body = "<request id=\"1\"/>";
+  EXPECT_EQ(client.Perform(r).Body, "done");
+  r.Body = "<request id=\"2\"/>";
+  EXPECT_EQ(FailureOf(client, r), FailureKind::ConnectionReset);
+  {
+    std::lock_guard lock(resetLock);
+    EXPECT_EQ(resetHits, 2);  // the second request arrived once only
+  }
+  // The next request goes out on a new connection.
   EXPECT_EQ(client.Perform(Get("/hello")).Status, 200);
 }
 

@@ -50,6 +50,35 @@ TEST(XmlParse, SizeCapAndDoctypeMessage) {
   }
 }
 
+// Text that its declared encoding cannot carry is reported as that, quietly: nothing of libxml2's
+// reaches stderr, and the message is not the parser's later "Premature end of data".
+TEST(XmlParse, EncodingErrorsAreReportedAsSuchAndNotPrinted) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"bytes that Shift_JIS cannot convert",
+       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x82\xff\x82zzzzzzzzzzzzzzzzzzzzzzzzzzzz</a>",
+       "does not match its encoding: input conversion failed"},
+      {"malformed UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>x\xC3\x28yyyyyyyyyy</a>",
+       "Input is not proper UTF-8"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    std::string message;
+    try {
+      Document::Parse(c.text);
+    } catch (const EXMLError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.what << ": " << message;
+    EXPECT_EQ(message.find("Premature end"), std::string::npos) << c.what << ": " << message;
+  }
+}
+
 TEST(XmlParse, NamesMatchQualifiedOrLocalAndIterationSkipsNonElements) {
   auto doc = Document::Parse(
       "<r xmlns='" + kApi + "' xmlns:common='" + kCommon +

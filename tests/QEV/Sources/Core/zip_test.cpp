@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -138,12 +139,15 @@ TEST(Base64Test, KnownVectorsAndLineBreaks) {
     SCOPED_TRACE(c.plain);
     EXPECT_EQ(TqevBase64::Encode(Bytes(c.plain)), c.encoded);
     EXPECT_EQ(TqevBase64::Decode(c.encoded), Bytes(c.plain));
+    EXPECT_EQ(TqevBase64::DecodedSize(c.encoded), std::strlen(c.plain));
   }
   auto data = Noise(1000, 11);
   std::string broken = TqevBase64::Encode(data, true);
   EXPECT_EQ(broken.substr(76, 2), "\r\n");
   EXPECT_EQ(TqevBase64::Decode(broken), data);
+  EXPECT_EQ(TqevBase64::DecodedSize(broken), data.size());
   EXPECT_EQ(TqevBase64::Decode("Zm9v\nYmE"), Bytes("fooba"));  // unpadded last group
+  EXPECT_EQ(TqevBase64::DecodedSize("Zm9v\nYmE"), 5u);
 }
 
 TEST(Base64Test, AgreesWithOpenSsl) {
