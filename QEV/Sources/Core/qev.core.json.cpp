@@ -244,8 +244,19 @@ std::string TJSONValue::ToJSON() const {
 }
 
 void AppendJSONString(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
   for (size_t i = 0; i < text.size();) {
+    // A run of characters written as they stand goes in at once.
+    size_t plain = i;
+    while (plain < text.size()) {
+      const unsigned char c = static_cast<unsigned char>(text[plain]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\' || c == '/') break;
+      ++plain;
+    }
+    out.append(text, i, plain - i);
+    i = plain;
+    if (i == text.size()) break;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
@@ -258,8 +269,7 @@ void AppendJSONString(std::string& out, std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-          if (c < 0x20) AppendHex4(out, c);
-          else out += static_cast<char>(c);
+          AppendHex4(out, c);
       }
       ++i;
       continue;
@@ -324,7 +334,7 @@ TJSONObject& TJSONObject::AddPair(std::string name, std::string text) {
 
 std::unique_ptr<TJSONPair> TJSONObject::RemovePair(std::string_view pairName) {
   for (auto it = FPairs.begin(); it != FPairs.end(); ++it) {
-    if ((*it)->Name() == pairName) {
+    if ((*it)->JsonString().Text() == pairName) {
       auto pair = std::move(*it);
       FPairs.erase(it);
       return pair;
@@ -339,7 +349,7 @@ TJSONPair* TJSONObject::GetPair(int index) const {
 
 TJSONValue* TJSONObject::GetValue(std::string_view name) const {
   for (const auto& pair : FPairs)
-    if (pair->Name() == name) return &pair->JsonValue();
+    if (pair->JsonString().Text() == name) return &pair->JsonValue();
   return nullptr;
 }
 

@@ -45,6 +45,7 @@ class TJSONString final : public TJSONValue {
 public:
   explicit TJSONString(std::string value = {}) : TJSONValue(TJSONKind::String), FValue(std::move(value)) {}
   std::string Value() const override { return FValue; }
+  const std::string& Text() const { return FValue; }  // the content without a copy
   void WriteJSON(std::string& out) const override;
 
 private:
