@@ -67,6 +67,8 @@ int CompareText(std::string_view a, std::string_view b) {
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() == b.size() && a == b) return true;
+  // ASCII case mapping keeps the length.
+  if (IsAscii(a) && IsAscii(b)) return a.size() == b.size() && CompareAsciiText(a, b) == 0;
   return CompareText(a, b) == 0;
 }
 

@@ -215,8 +215,14 @@ private:
         continue;
       }
       if (c < 0x80) {
-        out += static_cast<char>(c);
-        ++FPos;
+        // A run of plain ASCII goes in at once.
+        const size_t from = FPos;
+        while (FPos < FData.size()) {
+          const unsigned char d = static_cast<unsigned char>(FData[FPos]);
+          if (d < 0x20 || d >= 0x80 || d == '"' || d == '\\') break;
+          ++FPos;
+        }
+        out.append(FData, from, FPos - from);
         continue;
       }
       // A run of non-ASCII bytes: copied when it is valid UTF-8, else decoded with replacement characters.
@@ -307,13 +313,22 @@ std::string TJSONNumber::Value() const {
   return FWhole ? FText : platform::text::FloatToStr(FDouble);
 }
 
-TJSONPair::TJSONPair(std::unique_ptr<TJSONString> jsonString, std::unique_ptr<TJSONValue> jsonValue)
-    : FJsonString(std::move(jsonString)), FJsonValue(std::move(jsonValue)) {
-  if (!FJsonString || !FJsonValue) throw EJSONException("A JSON pair needs a name and a value");
+namespace {
+
+const std::string& CheckedName(const std::unique_ptr<TJSONString>& jsonString) {
+  if (!jsonString) throw EJSONException("A JSON pair needs a name and a value");
+  return jsonString->Text();
 }
 
+}  // namespace
+
+TJSONPair::TJSONPair(std::unique_ptr<TJSONString> jsonString, std::unique_ptr<TJSONValue> jsonValue)
+    : TJSONPair(CheckedName(jsonString), std::move(jsonValue)) {}
+
 TJSONPair::TJSONPair(std::string name, std::unique_ptr<TJSONValue> jsonValue)
-    : TJSONPair(std::make_unique<TJSONString>(std::move(name)), std::move(jsonValue)) {}
+    : FJsonString(std::move(name)), FJsonValue(std::move(jsonValue)) {
+  if (!FJsonValue) throw EJSONException("A JSON pair needs a name and a value");
+}
 
 TJSONObject& TJSONObject::AddPair(std::unique_ptr<TJSONPair> pair) {
   if (pair) FPairs.push_back(std::move(pair));

@@ -231,8 +231,23 @@ std::vector<uint8_t> TqevBase64::Decode(std::string_view AText) {
   uint32_t bits = 0;
   int count = 0;    // sextets in the current group
   int padding = 0;  // "=" seen; only more "=" (and line breaks) may follow
-  for (char c : AText) {
-    const uint8_t sextet = Base64Table[static_cast<unsigned char>(c)];
+  const auto* text = reinterpret_cast<const unsigned char*>(AText.data());
+  const size_t size = AText.size();
+  for (size_t i = 0; i < size; ++i) {
+    // Whole groups of four alphabet characters, the bulk of any text, at once.
+    while (count == 0 && padding == 0 && i + 4 <= size) {
+      const uint32_t a = Base64Table[text[i]], b = Base64Table[text[i + 1]], c = Base64Table[text[i + 2]],
+                     d = Base64Table[text[i + 3]];
+      if ((a | b | c | d) >= 64) break;
+      const uint32_t group = a << 18 | b << 12 | c << 6 | d;
+      put[0] = uint8_t(group >> 16);
+      put[1] = uint8_t(group >> 8);
+      put[2] = uint8_t(group);
+      put += 3;
+      i += 4;
+    }
+    if (i == size) break;
+    const uint8_t sextet = Base64Table[text[i]];
     if (sextet < 64 && padding == 0) {
       bits = (bits << 6) | sextet;
       if (++count == 4) {
