@@ -1,7 +1,14 @@
 // Reading version 3.0 invoice data of one line and of 1,000 lines into an invoice, beside libxml2
 // alone parsing the same bytes, and beside the whole download routine (Base64 and gzip included).
+// The project's invoice fixtures of every data version go through the download routine from Base64
+// beside libxml2 parsing the same XML, and in runs of 10 to 10,000 invoices for the cost of each.
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,5 +125,129 @@ void BM_ReadInvoiceData(benchmark::State& AState) {
   Report(AState, xml.size());
 }
 BENCHMARK(BM_ReadInvoiceData)->Arg(1)->Arg(1000)->ArgName("lines")->Unit(benchmark::kMicrosecond);
+
+// The fixtures' XML and their Base64 form, as the answer carries uncompressed invoice data.
+struct TFixture {
+  std::string Name;
+  std::string Xml;
+  std::string Base64;
+};
+
+const std::vector<TFixture>& Fixtures() {
+  static const std::vector<TFixture> fixtures = [] {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(TLY_INVOICE_FIXTURES))
+      if (entry.path().extension() == ".xml") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<TFixture> result;
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      const std::string xml = text.str();
+      result.push_back(
+          {file.filename().string(), xml, TqevBase64::Encode(std::vector<uint8_t>(xml.begin(), xml.end()))});
+    }
+    return result;
+  }();
+  return fixtures;
+}
+
+// The invoice number as libxml2 alone finds it: the text of the first invoiceNumber element in
+// document order (the root's child from data 2.0 on, deeper in 1.1).
+std::string Libxml2InvoiceNumber(xmlNodePtr ANode) {
+  for (xmlNodePtr n = ANode; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (std::string_view(reinterpret_cast<const char*>(n->name)) == "invoiceNumber") {
+      xmlChar* text = xmlNodeGetContent(n);
+      std::string result(reinterpret_cast<const char*>(text));
+      xmlFree(text);
+      return result;
+    }
+    if (std::string found = Libxml2InvoiceNumber(n->children); !found.empty()) return found;
+  }
+  return {};
+}
+
+xmlDocPtr Libxml2Read(const std::string& AXml) {
+  return xmlReadMemory(AXml.data(), int(AXml.size()), nullptr, nullptr,
+                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+}
+
+bool ReadFixture(const TFixture& AFixture, std::string* AInvoiceNumber = nullptr) {
+  TXMLDocumentOwner owner;
+  TImportInvoice invoice;
+  TValidationRecords warnings;
+  const bool read =
+      ReadInvoiceData(&invoice, AFixture.Base64, false, TNOIXML::CreateXMLDocument(&owner), warnings);
+  if (AInvoiceNumber) *AInvoiceNumber = invoice.InvoiceNumber();
+  return read;
+}
+
+// Both sides must find every fixture's invoice number before either is timed; the error names the
+// first fixture where they disagree.
+bool FixturesAgree(benchmark::State& AState) {
+  static std::string error;
+  for (const TFixture& fixture : Fixtures()) {
+    std::string ours;
+    const bool read = ReadFixture(fixture, &ours);
+    xmlDocPtr doc = Libxml2Read(fixture.Xml);
+    const std::string theirs = doc ? Libxml2InvoiceNumber(xmlDocGetRootElement(doc)) : std::string();
+    xmlFreeDoc(doc);
+    if (!read || ours.empty() || ours != theirs) {
+      error = fixture.Name + ": the reader found \"" + ours + "\", libxml2 \"" + theirs + "\"";
+      AState.SkipWithError(error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// One pass over all fixtures; the time per invoice is the rate inverted.
+void ReportFixtures(benchmark::State& AState, int64_t AInvoices) {
+  AState.counters["invoice"] = benchmark::Counter(double(AInvoices) * double(AState.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FixturesLibxml2Parse(benchmark::State& AState) {
+  Initialize();
+  if (!FixturesAgree(AState)) return;
+  for (auto _ : AState) {
+    for (const TFixture& fixture : Fixtures()) {
+      xmlDocPtr doc = Libxml2Read(fixture.Xml);
+      benchmark::DoNotOptimize(doc);
+      xmlFreeDoc(doc);
+    }
+  }
+  ReportFixtures(AState, int64_t(Fixtures().size()));
+}
+BENCHMARK(BM_FixturesLibxml2Parse)->Unit(benchmark::kMicrosecond);
+
+void BM_FixturesReadInvoiceData(benchmark::State& AState) {
+  Initialize();
+  if (!FixturesAgree(AState)) return;
+  for (auto _ : AState)
+    for (const TFixture& fixture : Fixtures())
+      if (!ReadFixture(fixture)) AState.SkipWithError("not read");
+  ReportFixtures(AState, int64_t(Fixtures().size()));
+}
+BENCHMARK(BM_FixturesReadInvoiceData)->Unit(benchmark::kMicrosecond);
+
+// Runs of n invoices, the fixtures in turn: the cost of one must not grow with the run.
+void BM_ReadInvoiceRun(benchmark::State& AState) {
+  Initialize();
+  const auto& fixtures = Fixtures();
+  for (auto _ : AState)
+    for (int64_t i = 0; i < AState.range(0); ++i)
+      if (!ReadFixture(fixtures[size_t(i) % fixtures.size()])) AState.SkipWithError("not read");
+  ReportFixtures(AState, AState.range(0));
+}
+BENCHMARK(BM_ReadInvoiceRun)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("invoices")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

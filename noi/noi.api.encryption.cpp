@@ -23,10 +23,11 @@ std::string TNOIEncryption::Base64Encode(std::string_view AValue) {
 }
 
 std::string TNOIEncryption::Base64Decode(std::string_view AValue) {
-  std::vector<uint8_t> bytes = TqevBase64::Decode(AValue);
+  const std::vector<uint8_t> bytes = TqevBase64::Decode(AValue);
   // Malformed sequences become U+FFFD, so the result is always valid UTF-8.
-  return platform::text::EncodeUtf8(platform::text::DecodeUtf8(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  std::string text(bytes.begin(), bytes.end());
+  platform::text::RepairUtf8(text);
+  return text;
 }
 
 std::string TNOIEncryption::SHA512Hash(std::string_view AValue) {

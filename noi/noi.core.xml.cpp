@@ -6,16 +6,18 @@
 
 namespace {
 
-std::vector<std::string_view> SplitNamePath(std::string_view APath) {
-  std::vector<std::string_view> names;
+// Calls AVisit with each name of a path split at "/" and "\\" until it answers false; answers whether
+// every name was visited.
+template <typename Visit>
+bool ForEachName(std::string_view APath, Visit AVisit) {
   std::size_t start = 0;
   while (start <= APath.size()) {
     std::size_t end = APath.find_first_of("/\\", start);
     if (end == std::string_view::npos) end = APath.size();
-    if (end > start) names.push_back(APath.substr(start, end - start));
+    if (end > start && !AVisit(APath.substr(start, end - start))) return false;
     start = end + 1;
   }
-  return names;
+  return true;
 }
 
 TXMLNode StartNode(TXMLDocument* AXMLDoc, TXMLNode AParentNode) {
@@ -90,7 +92,7 @@ TXMLNode TNOIXML::AddNode(TXMLDocument* AXMLDoc, TXMLNode AParentNode, std::stri
   CheckXMLDocument(AXMLDoc);
   if (AValue.empty() && !AAddIfEmptyValue) return TXMLNode();
   TXMLNode node = StartNode(AXMLDoc, AParentNode);
-  for (std::string_view name : SplitNamePath(ANamePath)) {
+  ForEachName(ANamePath, [&](std::string_view name) {
     TXMLNode child = AEnableDuplicates ? TXMLNode() : node.FirstChildElement(name);
     if (!child) {
       try {
@@ -100,7 +102,8 @@ TXMLNode TNOIXML::AddNode(TXMLDocument* AXMLDoc, TXMLNode AParentNode, std::stri
       }
     }
     node = child;
-  }
+    return true;
+  });
   if (!AValue.empty() && !node.IsDocument()) node.SetText(EncodeValue(AValue, AEncode));
   return node.IsDocument() ? TXMLNode() : node;
 }
@@ -109,13 +112,13 @@ TXMLNode TNOIXML::FindNode(TXMLDocument* AXMLDoc, TXMLNode AParentNode, std::str
                            bool ARaiseError) {
   CheckXMLDocument(AXMLDoc);
   TXMLNode node = StartNode(AXMLDoc, AParentNode);
-  for (std::string_view name : SplitNamePath(ANamePath)) {
+  const bool found = ForEachName(ANamePath, [&](std::string_view name) {
     node = node.FirstChildElement(name);
-    if (!node) {
-      if (ARaiseError) throw ENOIXMLException(platform::text::Format("\"%s\" node not found!", {name}));
-      return TXMLNode();
-    }
-  }
+    if (!node && ARaiseError)
+      throw ENOIXMLException(platform::text::Format("\"%s\" node not found!", {name}));
+    return static_cast<bool>(node);
+  });
+  if (!found) return TXMLNode();
   return node.IsDocument() ? TXMLNode() : node;
 }
 

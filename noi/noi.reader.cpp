@@ -110,8 +110,9 @@ template <>
 std::string TCustomInvoiceReader::ReadNodeValue<std::string>(TXMLNode ANode, std::string_view APath) const {
   TXMLNode node = Find(ANode, APath);
   if (!node) return {};
-  const platform::rtti::TValue value = StringToValue(node.Text());
-  return value.IsEmpty() ? std::string() : value.AsString();
+  // The value converter's reading of a text: "(empty)" stands for no value.
+  std::string text = node.Text();
+  return text == "(empty)" ? std::string() : text;
 }
 
 template <>

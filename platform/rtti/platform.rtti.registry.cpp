@@ -23,6 +23,8 @@ TRttiType& TTypeRegistry::Add(std::unique_ptr<TRttiType> type) {
   TRttiType& t = *type;
   FByQualifiedName.emplace(t.QualifiedName(), &t);
   FByCppType.emplace(t.CppType(), &t);
+  const TRttiType* first = FByUpperName.emplace(platform::text::UpperCase(t.Name()), &t).first->second;
+  FByShortName.emplace(t.Name(), first);
   FTypes.push_back(std::move(type));
   return t;
 }
@@ -39,12 +41,13 @@ const TRttiType* TTypeRegistry::FindQualified(std::string_view qualifiedName) co
 }
 
 const TRttiType* TTypeRegistry::FindType(std::string_view name) const {
-  if (const TRttiType* t = FindQualified(name)) return t;
+  const std::string key(name);
   std::shared_lock lock(FLock);
-  for (const auto& t : FTypes) {
-    if (platform::text::SameText(t->Name(), name)) return t.get();
-  }
-  return nullptr;
+  if (auto it = FByQualifiedName.find(key); it != FByQualifiedName.end()) return it->second;
+  if (auto it = FByShortName.find(key); it != FByShortName.end()) return it->second;
+  // SameText is equality of the simple upper-case mappings.
+  auto it = FByUpperName.find(platform::text::UpperCase(name));
+  return it == FByUpperName.end() ? nullptr : it->second;
 }
 
 const TRttiType* TTypeRegistry::FindInterface(const TGUID& guid) const {

@@ -16,6 +16,7 @@
 // EInvalidOpException: guard a module's registration function with std::call_once.
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 #include <type_traits>
@@ -51,6 +52,10 @@ private:
   std::vector<std::unique_ptr<TRttiType>> FTypes;
   std::unordered_map<std::string, const TRttiType*> FByQualifiedName;
   std::unordered_map<std::type_index, const TRttiType*> FByCppType;
+  // FindType's answer for a short name: by the upper-cased name the first type registered with it,
+  // and the same answer under each exact spelling seen, which saves upper-casing the common case.
+  std::unordered_map<std::string, const TRttiType*> FByUpperName;
+  std::unordered_map<std::string, const TRttiType*> FByShortName;
 };
 
 // Describes the System types (integers, floats, strings, Boolean, Variant, TDateTime, TColor, TGUID,
@@ -208,8 +213,12 @@ TTypeOps MakeOps() {
 
 template <typename T>
 const TRttiType* TypeOf() {
+  // A registered type stays registered, so its description is looked up once.
+  static std::atomic<const TRttiType*> cached{nullptr};
+  if (const TRttiType* t = cached.load(std::memory_order_acquire)) return t;
   const TRttiType* t = TTypeRegistry::Shared().GetType(typeid(T));
   if (!t) detail::RaiseNotRegistered(typeid(T));
+  cached.store(t, std::memory_order_release);
   return t;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform.text.unicode.h"
 
+#include <algorithm>
+
 namespace platform::text {
 
 namespace {
@@ -22,6 +24,9 @@ char EncodeOne(char32_t cp, const char16_t* high) {
 }  // namespace
 
 std::string EncodeCodePage(std::string_view utf8, CodePage page) {
+  // ASCII is the same in every code page (Base64 texts, tags, numbers).
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(utf8);
   const char16_t* high = HighTable(page);
   std::string result;
   result.reserve(utf8.size());

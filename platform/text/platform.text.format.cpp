@@ -1,5 +1,7 @@
 #include "platform.text.format.h"
 
+#include <charconv>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +27,12 @@ struct Digits {
 Digits SignificantDigits(double value, int precision) {
   if (precision < 1) precision = 1;
   if (precision > 17) precision = 17;
+  // to_chars writes what printf's "%.*e" writes in the C locale, without the locale or the formatter.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
+  char* end =
+      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, precision - 1)
+          .ptr;
+  *end = '\0';
   Digits d;
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)

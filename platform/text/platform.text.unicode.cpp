@@ -1,5 +1,7 @@
 #include "platform.text.unicode.h"
 
+#include <cstring>
+
 namespace platform::text {
 
 namespace {
@@ -146,15 +148,51 @@ std::string LeftChars(std::string_view utf8, size_t count) {
   return std::string(utf8.substr(0, pos));
 }
 
-bool IsValidUtf8(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t start = pos;
-    if (NextCodePoint(text, pos) == kReplacement) {
-      // U+FFFD written properly is three bytes; anything else was malformed.
-      if (pos - start != 3) return false;
+namespace {
+
+// The length of the well-formed text from `pos`: ASCII eight bytes at a time, the rest by code point.
+size_t ValidPrefixEnd(std::string_view text, size_t pos) {
+  const size_t size = text.size();
+  while (pos < size) {
+    if (pos + 8 <= size) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + pos, 8);
+      if ((eight & 0x8080808080808080u) == 0) {
+        pos += 8;
+        continue;
+      }
     }
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const size_t start = pos;
+    // U+FFFD written properly is three bytes; anything else was malformed.
+    if (NextCodePoint(text, pos) == kReplacement && pos - start != 3) return start;
   }
-  return true;
+  return pos;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  return ValidPrefixEnd(text, 0) == text.size();
+}
+
+void RepairUtf8(std::string& text) {
+  size_t pos = ValidPrefixEnd(text, 0);
+  if (pos == text.size()) return;
+  std::string repaired;
+  repaired.reserve(text.size() + 16);
+  repaired.append(text, 0, pos);
+  while (pos < text.size()) {
+    // A malformed byte is skipped alone and stands as U+FFFD; the valid run after it is copied whole.
+    repaired += "\xEF\xBF\xBD";
+    const size_t from = pos + 1;
+    pos = ValidPrefixEnd(text, from);
+    repaired.append(text, from, pos - from);
+  }
+  text = std::move(repaired);
 }
 
 }  // namespace platform::text

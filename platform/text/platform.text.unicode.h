@@ -29,4 +29,8 @@ std::string LeftChars(std::string_view utf8, size_t count);
 
 bool IsValidUtf8(std::string_view text);
 
+// Replaces every malformed byte by U+FFFD, giving what EncodeUtf8(DecodeUtf8(text)) gives; valid text
+// is left as it is and costs one pass.
+void RepairUtf8(std::string& text);
+
 }  // namespace platform::text

@@ -44,14 +44,25 @@ _xmlNode* CheckNode(_xmlNode* node) {
   return node;
 }
 
+std::string_view View(const xmlChar* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+// Whether `name` is the local name or prefix:local, compared in place without building either.
+bool MatchesName(const xmlChar* local, const xmlNs* ns, std::string_view name) {
+  const std::string_view l = View(local);
+  if (name == l) return true;
+  if (!ns || !ns->prefix) return false;
+  const std::string_view p = View(ns->prefix);
+  return name.size() == p.size() + 1 + l.size() && name.starts_with(p) && name[p.size()] == ':' &&
+         name.ends_with(l);
+}
+
 // The element's attribute of that qualified or local name; nullptr when it has none (or is no element).
 xmlAttrPtr FindAttribute(const xmlNode* node, std::string_view name) {
   if (node->type != XML_ELEMENT_NODE) return nullptr;
-  for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
-    std::string local = S(attr->name);
-    std::string qualified = attr->ns && attr->ns->prefix ? S(attr->ns->prefix) + ":" + local : local;
-    if (local == name || qualified == name) return attr;
-  }
+  for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
+    if (MatchesName(attr->name, attr->ns, name)) return attr;
   return nullptr;
 }
 
@@ -153,7 +164,7 @@ std::string Node::NamespaceUri() const {
 
 bool Node::NameMatches(std::string_view name) const {
   if (!FNode || FNode->type != XML_ELEMENT_NODE) return false;
-  return LocalName() == name || Name() == name;
+  return MatchesName(FNode->name, FNode->ns, name);
 }
 
 std::string Node::Text() const {
@@ -236,10 +247,8 @@ std::vector<Node> Node::ChildElements() const {
 
 Node Node::FirstChildElement(std::string_view name) const {
   CheckNode(FNode);
-  for (xmlNodePtr child = FNode->children; child; child = child->next) {
-    Node candidate(child);
-    if (candidate.NameMatches(name)) return candidate;
-  }
+  for (xmlNodePtr child = FNode->children; child; child = child->next)
+    if (child->type == XML_ELEMENT_NODE && MatchesName(child->name, child->ns, name)) return Node(child);
   return Node();
 }
 

@@ -215,8 +215,14 @@ private:
         continue;
       }
       if (c < 0x80) {
-        out += static_cast<char>(c);
-        ++FPos;
+        // A run of plain ASCII goes in at once.
+        const size_t from = FPos;
+        while (FPos < FData.size()) {
+          const unsigned char d = static_cast<unsigned char>(FData[FPos]);
+          if (d < 0x20 || d >= 0x80 || d == '"' || d == '\\') break;
+          ++FPos;
+        }
+        out.append(FData, from, FPos - from);
         continue;
       }
       // A run of non-ASCII bytes: copied when it is valid UTF-8, else decoded with replacement characters.
@@ -244,8 +250,19 @@ std::string TJSONValue::ToJSON() const {
 }
 
 void AppendJSONString(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
   for (size_t i = 0; i < text.size();) {
+    // A run of characters written as they stand goes in at once.
+    size_t plain = i;
+    while (plain < text.size()) {
+      const unsigned char c = static_cast<unsigned char>(text[plain]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\' || c == '/') break;
+      ++plain;
+    }
+    out.append(text, i, plain - i);
+    i = plain;
+    if (i == text.size()) break;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
@@ -258,8 +275,7 @@ void AppendJSONString(std::string& out, std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-          if (c < 0x20) AppendHex4(out, c);
-          else out += static_cast<char>(c);
+          AppendHex4(out, c);
       }
       ++i;
       continue;
@@ -297,13 +313,22 @@ std::string TJSONNumber::Value() const {
   return FWhole ? FText : platform::text::FloatToStr(FDouble);
 }
 
-TJSONPair::TJSONPair(std::unique_ptr<TJSONString> jsonString, std::unique_ptr<TJSONValue> jsonValue)
-    : FJsonString(std::move(jsonString)), FJsonValue(std::move(jsonValue)) {
-  if (!FJsonString || !FJsonValue) throw EJSONException("A JSON pair needs a name and a value");
+namespace {
+
+const std::string& CheckedName(const std::unique_ptr<TJSONString>& jsonString) {
+  if (!jsonString) throw EJSONException("A JSON pair needs a name and a value");
+  return jsonString->Text();
 }
 
+}  // namespace
+
+TJSONPair::TJSONPair(std::unique_ptr<TJSONString> jsonString, std::unique_ptr<TJSONValue> jsonValue)
+    : TJSONPair(CheckedName(jsonString), std::move(jsonValue)) {}
+
 TJSONPair::TJSONPair(std::string name, std::unique_ptr<TJSONValue> jsonValue)
-    : TJSONPair(std::make_unique<TJSONString>(std::move(name)), std::move(jsonValue)) {}
+    : FJsonString(std::move(name)), FJsonValue(std::move(jsonValue)) {
+  if (!FJsonValue) throw EJSONException("A JSON pair needs a name and a value");
+}
 
 TJSONObject& TJSONObject::AddPair(std::unique_ptr<TJSONPair> pair) {
   if (pair) FPairs.push_back(std::move(pair));
@@ -324,7 +349,7 @@ TJSONObject& TJSONObject::AddPair(std::string name, std::string text) {
 
 std::unique_ptr<TJSONPair> TJSONObject::RemovePair(std::string_view pairName) {
   for (auto it = FPairs.begin(); it != FPairs.end(); ++it) {
-    if ((*it)->Name() == pairName) {
+    if ((*it)->JsonString().Text() == pairName) {
       auto pair = std::move(*it);
       FPairs.erase(it);
       return pair;
@@ -339,7 +364,7 @@ TJSONPair* TJSONObject::GetPair(int index) const {
 
 TJSONValue* TJSONObject::GetValue(std::string_view name) const {
   for (const auto& pair : FPairs)
-    if (pair->Name() == name) return &pair->JsonValue();
+    if (pair->JsonString().Text() == name) return &pair->JsonValue();
   return nullptr;
 }
 

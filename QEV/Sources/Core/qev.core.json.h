@@ -45,6 +45,7 @@ class TJSONString final : public TJSONValue {
 public:
   explicit TJSONString(std::string value = {}) : TJSONValue(TJSONKind::String), FValue(std::move(value)) {}
   std::string Value() const override { return FValue; }
+  const std::string& Text() const { return FValue; }  // the content without a copy
   void WriteJSON(std::string& out) const override;
 
 private:
@@ -86,12 +87,13 @@ public:
   TJSONPair(std::unique_ptr<TJSONString> jsonString, std::unique_ptr<TJSONValue> jsonValue);
   TJSONPair(std::string name, std::unique_ptr<TJSONValue> jsonValue);
 
-  const TJSONString& JsonString() const { return *FJsonString; }
-  std::string Name() const { return FJsonString->Value(); }
+  const TJSONString& JsonString() const { return FJsonString; }
+  std::string Name() const { return FJsonString.Value(); }
   TJSONValue& JsonValue() const { return *FJsonValue; }
 
 private:
-  std::unique_ptr<TJSONString> FJsonString;
+  // The name lives in the pair: one allocation less for every member read.
+  TJSONString FJsonString;
   std::unique_ptr<TJSONValue> FJsonValue;
 };
 

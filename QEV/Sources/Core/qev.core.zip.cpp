@@ -149,10 +149,26 @@ std::string BytesToText(const std::vector<uint8_t>& bytes, TGzipTextEncoding enc
       break;
   }
   // Malformed sequences become U+FFFD, as a UTF-8 decoder does.
-  return platform::text::EncodeUtf8(platform::text::DecodeUtf8(View(bytes)));
+  std::string text(View(bytes));
+  platform::text::RepairUtf8(text);
+  return text;
 }
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Each byte's sextet, or one of the marks below.
+constexpr uint8_t Base64Invalid = 0xFF, Base64LineBreak = 0xFE, Base64Pad = 0xFD;
+
+constexpr std::array<uint8_t, 256> MakeBase64Table() {
+  std::array<uint8_t, 256> table{};
+  table.fill(Base64Invalid);
+  for (uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(Alphabet[i])] = i;
+  table['\r'] = table['\n'] = Base64LineBreak;
+  table['='] = Base64Pad;
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> Base64Table = MakeBase64Table();
 
 }  // namespace
 
@@ -239,36 +255,57 @@ size_t TqevBase64::DecodedSize(std::string_view AText) {
 }
 
 std::vector<uint8_t> TqevBase64::Decode(std::string_view AText) {
-  std::vector<uint8_t> out;
-  out.reserve(AText.size() / 4 * 3);
+  std::vector<uint8_t> out(AText.size() / 4 * 3 + 3);
+  uint8_t* put = out.data();
   uint32_t bits = 0;
   int count = 0;    // sextets in the current group
   int padding = 0;  // "=" seen; only more "=" (and line breaks) may follow
-  for (char c : AText) {
-    if (c == '\r' || c == '\n') continue;
-    if (c == '=') {
+  const auto* text = reinterpret_cast<const unsigned char*>(AText.data());
+  const size_t size = AText.size();
+  for (size_t i = 0; i < size; ++i) {
+    // Whole groups of four alphabet characters, the bulk of any text, at once.
+    while (count == 0 && padding == 0 && i + 4 <= size) {
+      const uint32_t a = Base64Table[text[i]], b = Base64Table[text[i + 1]], c = Base64Table[text[i + 2]],
+                     d = Base64Table[text[i + 3]];
+      if ((a | b | c | d) >= 64) break;
+      const uint32_t group = a << 18 | b << 12 | c << 6 | d;
+      put[0] = uint8_t(group >> 16);
+      put[1] = uint8_t(group >> 8);
+      put[2] = uint8_t(group);
+      put += 3;
+      i += 4;
+    }
+    if (i == size) break;
+    const uint8_t sextet = Base64Table[text[i]];
+    if (sextet < 64 && padding == 0) {
+      bits = (bits << 6) | sextet;
+      if (++count == 4) {
+        put[0] = uint8_t(bits >> 16);
+        put[1] = uint8_t(bits >> 8);
+        put[2] = uint8_t(bits);
+        put += 3;
+        bits = 0;
+        count = 0;
+      }
+      continue;
+    }
+    if (sextet == Base64LineBreak) continue;
+    if (sextet == Base64Pad) {
       if (count < 2 || count + padding >= 4) throw platform::rtl::EConvertError("Invalid Base64 padding");
       ++padding;
       continue;
     }
-    const char* at = c ? std::strchr(Alphabet, c) : nullptr;
-    if (!at || padding > 0) throw platform::rtl::EConvertError("Invalid character in Base64 text");
-    bits = (bits << 6) | uint32_t(at - Alphabet);
-    if (++count == 4) {
-      out.push_back(uint8_t(bits >> 16));
-      out.push_back(uint8_t(bits >> 8));
-      out.push_back(uint8_t(bits));
-      bits = 0;
-      count = 0;
-    }
+    throw platform::rtl::EConvertError("Invalid character in Base64 text");
   }
   // A last group of 2 or 3 characters, padded or not.
   if (count == 1) throw platform::rtl::EConvertError("Truncated Base64 text");
   if (padding > 0 && count + padding != 4) throw platform::rtl::EConvertError("Invalid Base64 padding");
-  if (count == 2) out.push_back(uint8_t(bits >> 4));
+  if (count == 2) *put++ = uint8_t(bits >> 4);
   if (count == 3) {
-    out.push_back(uint8_t(bits >> 10));
-    out.push_back(uint8_t(bits >> 2));
+    put[0] = uint8_t(bits >> 10);
+    put[1] = uint8_t(bits >> 2);
+    put += 2;
   }
+  out.resize(static_cast<size_t>(put - out.data()));
   return out;
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 using namespace platform::types;
 
@@ -189,8 +190,17 @@ struct TqevSerializer::TMember {
   }
 };
 
+// The disabled class members only grow, so their count tells a stale selection. Entries are never
+// dropped: a walk may still be going over one.
+struct TqevSerializer::TMemberCache {
+  using TKey = std::tuple<const TRttiType*, TqevSerializationType, uint64_t, size_t>;
+  std::map<TKey, std::vector<TMember>> Lists;
+};
+
 TqevSerializer::TqevSerializer()
-    : FFormatSettings(SerializationFormatSettings()), FEnabledVisiblities(DefaultMemberVisiblities()) {}
+    : FFormatSettings(SerializationFormatSettings()),
+      FEnabledVisiblities(DefaultMemberVisiblities()),
+      FMemberCache(std::make_unique<TMemberCache>()) {}
 
 TqevSerializer::~TqevSerializer() = default;
 
@@ -217,8 +227,17 @@ void TqevSerializer::AddDisabledMembers(const std::vector<std::string>& AMembers
       FDisabledMembers.push_back(m);
 }
 
-std::vector<TqevSerializer::TMember> TqevSerializer::SelectMembers(const TRttiType* AType,
-                                                                   TqevSerializationType AMode) const {
+const std::vector<TqevSerializer::TMember>& TqevSerializer::SelectMembers(const TRttiType* AType,
+                                                                          TqevSerializationType AMode) {
+  auto& lists = FMemberCache->Lists;
+  const TMemberCache::TKey key{AType, AMode, FEnabledVisiblities.Bits, DisabledClassMembers().size()};
+  auto it = lists.find(key);
+  if (it == lists.end()) it = lists.emplace(key, CollectMembers(AType, AMode)).first;
+  return it->second;
+}
+
+std::vector<TqevSerializer::TMember> TqevSerializer::CollectMembers(const TRttiType* AType,
+                                                                    TqevSerializationType AMode) const {
   std::vector<TMember> members;
   auto accept = [&](const TRttiMember& m, TMember entry, auto typeOf) {
     if (!FEnabledVisiblities.Contains(m.Visibility())) return;
@@ -753,9 +772,13 @@ bool TqevSerializer::ReadRecord(const TRttiType* AType, const std::string& AName
 // ---- text, streams and files ----
 
 std::string TqevSerializer::Serialize(TObject* AObject) {
+  return DocumentBytesToText(SerializeToBytes(AObject));
+}
+
+std::string TqevSerializer::SerializeToBytes(TObject* AObject) {
   std::stringstream stream;
   SerializeToStream(AObject, stream);
-  return DocumentBytesToText(stream.str());
+  return std::move(stream).str();
 }
 
 std::string TqevSerializer::ReadDocumentBytes(std::istream& AStream, size_t ALimit) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -113,6 +114,8 @@ protected:
   // Serialize answers the document's bytes as text, Deserialize hands a text's bytes to LoadDocument;
   // both unchanged unless a back end's documents are in another encoding than the program's text.
   virtual std::string DocumentBytesToText(std::string ABytes) const { return ABytes; }
+  // The whole document's bytes; through SerializeToStream unless a back end writes them directly.
+  virtual std::string SerializeToBytes(platform::rtti::TObject* AObject);
   virtual std::string TextToDocumentBytes(std::string_view AText) const { return std::string(AText); }
   // The stream's bytes from position 0, at most ALimit + 1 of them, so that an oversized document
   // is refused without being held whole.
@@ -121,7 +124,12 @@ protected:
 
 private:
   struct TMember;
-  std::vector<TMember> SelectMembers(const platform::rtti::TRttiType* AType, TqevSerializationType AMode) const;
+  struct TMemberCache;
+  // The members walked for a type, worked out once per type, mode and visibilities.
+  const std::vector<TMember>& SelectMembers(const platform::rtti::TRttiType* AType,
+                                            TqevSerializationType AMode);
+  std::vector<TMember> CollectMembers(const platform::rtti::TRttiType* AType,
+                                      TqevSerializationType AMode) const;
   int64_t NextID() { return ++FLastID; }
   void WriteMember(const std::string& AName, const platform::rtti::TRttiType* AType, const platform::rtti::TValue& AValue,
                    bool ABase64);
@@ -152,6 +160,7 @@ private:
   std::map<int64_t, platform::rtti::TObject*> FReadClasses;
   // Objects made while reading the current document: only these may enter an owning list.
   std::unordered_set<platform::rtti::TObject*> FCreatedObjects;
+  std::unique_ptr<TMemberCache> FMemberCache;
   bool FInArray = false;
   bool FReadingNotOwned = false;
   std::vector<std::string> FReadProblems;  // the object member being read carries NotOwned

@@ -10,14 +10,40 @@ TqevJSONSerializer::TqevJSONSerializer() = default;
 TqevJSONSerializer::~TqevJSONSerializer() = default;
 
 void TqevJSONSerializer::Pop() {
+  if (FWriting) {
+    if (FFrames.size() <= 1) return;  // the root closes when the document ends
+    const TWriteFrame frame = FFrames.back();
+    FFrames.pop_back();
+    if (frame.Written) FText += frame.Kind == TJSONKind::Array ? ']' : '}';
+    return;
+  }
   if (!FNodeStack || FNodeStack->empty()) return;
   FCurrentNode = FNodeStack->back();
   FNodeStack->pop_back();
 }
 
-void TqevJSONSerializer::AddChild(const std::string& AName, std::unique_ptr<TJSONValue> AChild) {
-  if (InArray() && FCurrentNode->Kind() == TJSONKind::Array) static_cast<TJSONArray*>(FCurrentNode)->Add(std::move(AChild));
-  else if (FCurrentNode->Kind() == TJSONKind::Object) static_cast<TJSONObject*>(FCurrentNode)->AddPair(AName, std::move(AChild));
+bool TqevJSONSerializer::BeginChild(const std::string& AName) {
+  TWriteFrame& parent = FFrames.back();
+  const bool element = InArray() && parent.Kind == TJSONKind::Array;
+  if (!element && parent.Kind != TJSONKind::Object) return false;
+  if (!parent.Written) return false;
+  if (!parent.Empty) FText += ',';
+  parent.Empty = false;
+  if (!element) {
+    AppendJSONString(FText, AName);
+    FText += ':';
+  }
+  return true;
+}
+
+void TqevJSONSerializer::WriteString(const std::string& AName, const std::string& AValue) {
+  if (BeginChild(AName)) AppendJSONString(FText, AValue);
+}
+
+void TqevJSONSerializer::Open(const std::string& AName, TJSONKind AKind) {
+  const bool written = BeginChild(AName);
+  if (written) FText += AKind == TJSONKind::Array ? '[' : '{';
+  FFrames.push_back({AKind, written});
 }
 
 TJSONValue* TqevJSONSerializer::Child(const std::string& AName) const {
@@ -34,28 +60,26 @@ TJSONValue* TqevJSONSerializer::Child(const std::string& AName) const {
 }
 
 void TqevJSONSerializer::WriteValue(const std::string& AName, const std::string& AValue) {
-  AddChild(AName, std::make_unique<TJSONString>(AValue));
+  WriteString(AName, AValue);
 }
 
 void TqevJSONSerializer::WriteAttribute(const std::string& AName, const std::string& AValue) {
-  if (InArray() && FCurrentNode->Kind() == TJSONKind::Array) {
-    static_cast<TJSONArray*>(FCurrentNode)->Add("@" + AName + ":" + AValue);
+  const TWriteFrame& frame = FFrames.back();
+  if (InArray() && frame.Kind == TJSONKind::Array) {
+    WriteString(AName, "@" + AName + ":" + AValue);
     return;
   }
-  if (FCurrentNode->Kind() != TJSONKind::Object) throw EQEVSerializationException(SOnlyJsonObjectHaveAttribute);
-  static_cast<TJSONObject*>(FCurrentNode)->AddPair("@" + AName, AValue);
+  if (frame.Kind != TJSONKind::Object) throw EQEVSerializationException(SOnlyJsonObjectHaveAttribute);
+  WriteString("@" + AName, AValue);
 }
 
-void TqevJSONSerializer::Push(const std::string& AName, std::unique_ptr<TJSONValue> ANode) {
-  TJSONValue* raw = ANode.get();
-  AddChild(AName, std::move(ANode));
-  FNodeStack->push_back(FCurrentNode);
-  FCurrentNode = raw;
+void TqevJSONSerializer::BeginObject(const std::string& AName) {
+  Open(AName, TJSONKind::Object);
 }
 
-void TqevJSONSerializer::BeginObject(const std::string& AName) { Push(AName, std::make_unique<TJSONObject>()); }
-
-void TqevJSONSerializer::BeginArray(const std::string& AName) { Push(AName, std::make_unique<TJSONArray>()); }
+void TqevJSONSerializer::BeginArray(const std::string& AName) {
+  Open(AName, TJSONKind::Array);
+}
 
 bool TqevJSONSerializer::EnterNode(const std::string& AName) {
   TJSONValue* child = Child(AName);
@@ -113,22 +137,36 @@ void TqevJSONSerializer::LoadDocument(std::istream& AStream) {
   }
 }
 
-void TqevJSONSerializer::SerializeToStream(platform::rtti::TObject* AObject, std::iostream& AStream) {
-  FNodeStack = std::make_unique<std::vector<TJSONValue*>>();
+std::string TqevJSONSerializer::WriteDocument(platform::rtti::TObject* AObject) {
+  FText.clear();
+  FFrames.assign(1, TWriteFrame{TJSONKind::Object, true});
+  FText += '{';
+  FWriting = true;
   try {
-    Fjson_DOC = std::make_unique<TqevJsonDocument>();
-    Fjson_DOC->SetFormated(FFormated);
-    FCurrentNode = &Fjson_DOC->Root();
     WriteRoot(AObject);
-    Fjson_DOC->Save(AStream);
-    AStream.flush();
-    AStream.seekp(0);
-    AStream.seekg(0);
   } catch (...) {
-    FNodeStack.reset();
-    FCurrentNode = nullptr;
+    FWriting = false;
+    FFrames.clear();
+    FText.clear();
     throw;
   }
-  FNodeStack.reset();
-  FCurrentNode = nullptr;
+  FWriting = false;
+  FFrames.clear();
+  FText += '}';
+  std::string text = std::move(FText);
+  FText.clear();
+  return FFormated ? TqevJsonDocument::FormatJsonString(text) : text;
+}
+
+std::string TqevJSONSerializer::SerializeToBytes(platform::rtti::TObject* AObject) {
+  return WriteDocument(AObject);
+}
+
+void TqevJSONSerializer::SerializeToStream(platform::rtti::TObject* AObject, std::iostream& AStream) {
+  const std::string text = WriteDocument(AObject);
+  AStream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!AStream) throw platform::rtl::EWriteError("Stream write error");
+  AStream.flush();
+  AStream.seekp(0);
+  AStream.seekg(0);
 }

@@ -38,15 +38,31 @@ protected:
   void EndRead() override;
   void LoadDocument(std::istream& AStream) override;
 
+  std::string SerializeToBytes(platform::rtti::TObject* AObject) override;
+
 private:
-  void AddChild(const std::string& AName, std::unique_ptr<TJSONValue> AChild);
+  // Writing goes straight into one text. A frame is an object or array being written; a node that
+  // has no place in its parent (a value in an array outside an array walk) is walked but not written,
+  // and neither is anything in it.
+  struct TWriteFrame {
+    TJSONKind Kind;
+    bool Written;
+    bool Empty = true;
+  };
+  std::string WriteDocument(platform::rtti::TObject* AObject);
+  // Starts a child under the name in the current frame; answers whether it is written.
+  bool BeginChild(const std::string& AName);
+  void WriteString(const std::string& AName, const std::string& AValue);
+  void Open(const std::string& AName, TJSONKind AKind);
+
   TJSONValue* Child(const std::string& AName) const;
-  // Adds a new object or array node under the name and makes it current.
-  void Push(const std::string& AName, std::unique_ptr<TJSONValue> ANode);
   void Pop();
 
   std::unique_ptr<TqevJsonDocument> Fjson_DOC;
   TJSONValue* FCurrentNode = nullptr;
   std::unique_ptr<std::vector<TJSONValue*>> FNodeStack;
+  std::string FText;
+  std::vector<TWriteFrame> FFrames;
+  bool FWriting = false;
   bool FFormated = false;
 };

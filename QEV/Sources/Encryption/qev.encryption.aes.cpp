@@ -1,7 +1,13 @@
 #include "qev.encryption.aes.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -185,7 +191,173 @@ void Transform(const std::vector<uint32_t>& rk, const uint8_t* in, uint8_t* out)
   }
 }
 
+// A run of blocks in place through the table-driven rounds, CBC when `iv` is given.
+template <bool Inverse>
+void TransformBlocks(const std::vector<uint32_t>& rk, uint8_t* blocks, size_t count, const uint8_t* iv) {
+  uint8_t chain[16], cipher[16];
+  if (iv) std::memcpy(chain, iv, 16);
+  for (size_t n = 0; n < count; ++n, blocks += 16) {
+    if constexpr (Inverse) {
+      if (iv) std::memcpy(cipher, blocks, 16);
+      Transform<true>(rk, blocks, blocks);
+      if (iv) {
+        for (int i = 0; i < 16; ++i) blocks[i] ^= chain[i];
+        std::memcpy(chain, cipher, 16);
+      }
+    } else {
+      if (iv) {
+        for (int i = 0; i < 16; ++i) blocks[i] ^= chain[i];
+      }
+      Transform<false>(rk, blocks, blocks);
+      if (iv) std::memcpy(chain, blocks, 16);
+    }
+  }
+}
+
+// ---- the CPU's AES instructions ----
+// Compiled for the instructions only in these functions; they run only where the CPU reports them.
+#if defined(__x86_64__)
+#define TLY_AES_NI 1
+#define TLY_AES_TARGET __attribute__((target("aes")))
+
+// Loads the schedule's round keys in the byte order of the state (each word big-endian); answers
+// the number of rounds.
+TLY_AES_TARGET int LoadRoundKeys(const std::vector<uint32_t>& rk, __m128i* k) {
+  const int rounds = static_cast<int>(rk.size() / 4) - 1;
+  uint8_t bytes[16];
+  for (int r = 0; r <= rounds; ++r) {
+    for (int c = 0; c < 4; ++c) StoreBigEndian32(bytes + 4 * c, rk[static_cast<size_t>(4 * r + c)]);
+    k[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  }
+  return rounds;
+}
+
+TLY_AES_TARGET inline __m128i EncryptNI(const __m128i* k, int rounds, __m128i b) {
+  b = _mm_xor_si128(b, k[0]);
+  for (int r = 1; r < rounds; ++r) b = _mm_aesenc_si128(b, k[r]);
+  return _mm_aesenclast_si128(b, k[rounds]);
+}
+
+TLY_AES_TARGET inline __m128i DecryptNI(const __m128i* k, int rounds, __m128i b) {
+  b = _mm_xor_si128(b, k[0]);
+  for (int r = 1; r < rounds; ++r) b = _mm_aesdec_si128(b, k[r]);
+  return _mm_aesdeclast_si128(b, k[rounds]);
+}
+
+TLY_AES_TARGET void EncryptBlocksNI(const std::vector<uint32_t>& rk, uint8_t* blocks, size_t count,
+                                    const uint8_t* iv) {
+  __m128i k[15];
+  const int rounds = LoadRoundKeys(rk, k);
+  auto* p = reinterpret_cast<__m128i*>(blocks);
+  if (iv) {
+    // Each block waits for the one before it.
+    __m128i chain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
+    for (size_t n = 0; n < count; ++n) {
+      chain = EncryptNI(k, rounds, _mm_xor_si128(_mm_loadu_si128(p + n), chain));
+      _mm_storeu_si128(p + n, chain);
+    }
+    return;
+  }
+  size_t n = 0;
+  for (; n + 4 <= count; n += 4) {
+    __m128i b0 = _mm_xor_si128(_mm_loadu_si128(p + n), k[0]),
+            b1 = _mm_xor_si128(_mm_loadu_si128(p + n + 1), k[0]);
+    __m128i b2 = _mm_xor_si128(_mm_loadu_si128(p + n + 2), k[0]),
+            b3 = _mm_xor_si128(_mm_loadu_si128(p + n + 3), k[0]);
+    for (int r = 1; r < rounds; ++r) {
+      b0 = _mm_aesenc_si128(b0, k[r]);
+      b1 = _mm_aesenc_si128(b1, k[r]);
+      b2 = _mm_aesenc_si128(b2, k[r]);
+      b3 = _mm_aesenc_si128(b3, k[r]);
+    }
+    _mm_storeu_si128(p + n, _mm_aesenclast_si128(b0, k[rounds]));
+    _mm_storeu_si128(p + n + 1, _mm_aesenclast_si128(b1, k[rounds]));
+    _mm_storeu_si128(p + n + 2, _mm_aesenclast_si128(b2, k[rounds]));
+    _mm_storeu_si128(p + n + 3, _mm_aesenclast_si128(b3, k[rounds]));
+  }
+  for (; n < count; ++n) _mm_storeu_si128(p + n, EncryptNI(k, rounds, _mm_loadu_si128(p + n)));
+}
+
+// Decryption is independent block by block (the chain is cipher text), so four run side by side.
+TLY_AES_TARGET void DecryptBlocksNI(const std::vector<uint32_t>& rk, uint8_t* blocks, size_t count,
+                                    const uint8_t* iv) {
+  __m128i k[15];
+  const int rounds = LoadRoundKeys(rk, k);
+  auto* p = reinterpret_cast<__m128i*>(blocks);
+  __m128i chain = iv ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv)) : _mm_setzero_si128();
+  size_t n = 0;
+  for (; n + 4 <= count; n += 4) {
+    const __m128i c0 = _mm_loadu_si128(p + n), c1 = _mm_loadu_si128(p + n + 1);
+    const __m128i c2 = _mm_loadu_si128(p + n + 2), c3 = _mm_loadu_si128(p + n + 3);
+    __m128i b0 = _mm_xor_si128(c0, k[0]), b1 = _mm_xor_si128(c1, k[0]);
+    __m128i b2 = _mm_xor_si128(c2, k[0]), b3 = _mm_xor_si128(c3, k[0]);
+    for (int r = 1; r < rounds; ++r) {
+      b0 = _mm_aesdec_si128(b0, k[r]);
+      b1 = _mm_aesdec_si128(b1, k[r]);
+      b2 = _mm_aesdec_si128(b2, k[r]);
+      b3 = _mm_aesdec_si128(b3, k[r]);
+    }
+    b0 = _mm_aesdeclast_si128(b0, k[rounds]);
+    b1 = _mm_aesdeclast_si128(b1, k[rounds]);
+    b2 = _mm_aesdeclast_si128(b2, k[rounds]);
+    b3 = _mm_aesdeclast_si128(b3, k[rounds]);
+    if (iv) {
+      b0 = _mm_xor_si128(b0, chain);
+      b1 = _mm_xor_si128(b1, c0);
+      b2 = _mm_xor_si128(b2, c1);
+      b3 = _mm_xor_si128(b3, c2);
+      chain = c3;
+    }
+    _mm_storeu_si128(p + n, b0);
+    _mm_storeu_si128(p + n + 1, b1);
+    _mm_storeu_si128(p + n + 2, b2);
+    _mm_storeu_si128(p + n + 3, b3);
+  }
+  for (; n < count; ++n) {
+    const __m128i c = _mm_loadu_si128(p + n);
+    __m128i b = DecryptNI(k, rounds, c);
+    if (iv) {
+      b = _mm_xor_si128(b, chain);
+      chain = c;
+    }
+    _mm_storeu_si128(p + n, b);
+  }
+}
+
+bool CpuHasAES() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("aes") != 0;
+  }();
+  return has;
+}
+#endif
+
+std::atomic<bool>& InstructionsEnabled() {
+  static std::atomic<bool> enabled{true};
+  return enabled;
+}
+
+bool UseInstructions() {
+  return InstructionsEnabled().load(std::memory_order_relaxed) && AESInstructionsAvailable();
+}
+
 }  // namespace
+
+bool AESInstructionsAvailable() {
+#ifdef TLY_AES_NI
+  return CpuHasAES();
+#else
+  return false;
+#endif
+}
+
+void SetAESInstructionsEnabled(bool AEnabled) {
+  InstructionsEnabled().store(AEnabled);
+}
+bool AESInstructionsEnabled() {
+  return UseInstructions();
+}
 
 TAESBase::TAESBase(int keySize) : TSymmetricAlgorithmBase({128}, {keySize}) {
   SetBlockSize(128);
@@ -210,6 +382,20 @@ TqevBuffer TAESBase::DecryptBytes(const uint8_t* data, int64_t count) {
   FExpandedKey.clear();
   FExpandedKey = ExpandDecryptionKey(Key());
   return TSymmetricAlgorithmBase::DecryptBytes(data, count);
+}
+
+void TAESBase::EncryptBlocks(uint8_t* blocks, size_t count, const uint8_t* iv) {
+#ifdef TLY_AES_NI
+  if (UseInstructions()) return EncryptBlocksNI(FExpandedKey, blocks, count, iv);
+#endif
+  TransformBlocks<false>(FExpandedKey, blocks, count, iv);
+}
+
+void TAESBase::DecryptBlocks(uint8_t* blocks, size_t count, const uint8_t* iv) {
+#ifdef TLY_AES_NI
+  if (UseInstructions()) return DecryptBlocksNI(FExpandedKey, blocks, count, iv);
+#endif
+  TransformBlocks<true>(FExpandedKey, blocks, count, iv);
 }
 
 std::shared_ptr<IAES128> CreateAES128() {

@@ -10,7 +10,14 @@ class IAES128 : public virtual ISymmetricAlgorithm {};
 class IAES192 : public virtual ISymmetricAlgorithm {};
 class IAES256 : public virtual ISymmetricAlgorithm {};
 
-// What the three AES classes share: the key schedule and the table-driven rounds.
+// Whether this CPU has the AES instructions (AES-NI). They are used when it has them, unless switched
+// off, which the tests do to check the portable rounds as well; both give the same bytes.
+bool AESInstructionsAvailable();
+void SetAESInstructionsEnabled(bool AEnabled);
+bool AESInstructionsEnabled();
+
+// What the three AES classes share: the key schedule, the table-driven rounds and the rounds on the
+// CPU's AES instructions.
 class TAESBase : public TSymmetricAlgorithmBase {
 protected:
   explicit TAESBase(int keySize);
@@ -20,6 +27,8 @@ protected:
   // The round keys are made again on every call, so a key written between calls takes effect.
   TqevBuffer EncryptBytes(const uint8_t* data, int64_t count) override;
   TqevBuffer DecryptBytes(const uint8_t* data, int64_t count) override;
+  void EncryptBlocks(uint8_t* blocks, size_t count, const uint8_t* iv) override;
+  void DecryptBlocks(uint8_t* blocks, size_t count, const uint8_t* iv) override;
 
   std::vector<uint32_t> FExpandedKey;
 };

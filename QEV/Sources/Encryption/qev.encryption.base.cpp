@@ -284,66 +284,65 @@ void TSymmetricAlgorithmBase::Decrypt(std::istream* inputStream, std::ostream* o
   WriteAll(*outputStream, Decrypt(std::span<const uint8_t>(cipher)));
 }
 
+// The input is copied and padded once, then its blocks are enciphered in place in one run.
 TqevBuffer TSymmetricAlgorithmBase::EncryptBytes(const uint8_t* data, int64_t count) {
   if (count < 0) RaiseArgumentOutOfRangeException("count");
-  std::vector<uint8_t> result;
   if (count == 0) return TqevBuffer();
   const int64_t B = BlockBytes();
-  std::vector<uint8_t> block(static_cast<size_t>(B)), previous(static_cast<size_t>(B));
-  result.reserve(static_cast<size_t>((count / B + 1) * B));
-  const bool cbc = fCipherMode == TCipherMode::CBC;
-  TqevBuffer iv;
-  bool firstBlock = true;
-  for (int64_t remaining = count; remaining >= 0; remaining -= B, data += B) {
-    if (remaining >= B) {
-      std::memcpy(block.data(), data, static_cast<size_t>(B));
-    } else {
-      if (fPaddingMode == TPaddingMode::None) {
-        if (remaining == 0) break;
-        throw EqevCryptographicException(std::string(SPaddingModeMissing));
-      }
-      if (remaining > 0) std::memcpy(block.data(), data, static_cast<size_t>(remaining));
-      const int64_t pad = B - remaining % B;
-      ApplyPadding(block, B - pad, pad);
-    }
-    if (cbc) {
-      if (firstBlock) iv = IV();
-      const uint8_t* chain = firstBlock ? iv.Memory() : previous.data();
-      for (int64_t i = 0; i < B; ++i) block[i] ^= chain[i];
-      firstBlock = false;
-    }
-    EncryptBlock(block, previous);
-    result.insert(result.end(), previous.begin(), previous.end());
-    if (remaining < B) break;
-  }
+  const int64_t tail = count % B;
+  if (fPaddingMode == TPaddingMode::None && tail != 0)
+    throw EqevCryptographicException(std::string(SPaddingModeMissing));
+  // Every mode but None pads, a whole block when the input fills its last one.
+  const int64_t size = fPaddingMode == TPaddingMode::None ? count : count - tail + B;
+  std::vector<uint8_t> result;
+  result.reserve(static_cast<size_t>(size));
+  result.assign(data, data + count);
+  result.resize(static_cast<size_t>(size));
+  if (size > count) ApplyPadding(std::span<uint8_t>(result).last(static_cast<size_t>(B)), tail, B - tail);
+  const TqevBuffer iv = fCipherMode == TCipherMode::CBC ? IV() : TqevBuffer();
+  EncryptBlocks(result.data(), static_cast<size_t>(size / B), iv.Memory());
   return TqevBuffer(std::move(result));
 }
 
 TqevBuffer TSymmetricAlgorithmBase::DecryptBytes(const uint8_t* data, int64_t count) {
   if (count < 0) RaiseArgumentOutOfRangeException("count");
-  std::vector<uint8_t> result;
   const int64_t B = BlockBytes();
-  std::vector<uint8_t> out(static_cast<size_t>(B)), previous(static_cast<size_t>(B));
-  result.reserve(static_cast<size_t>(count));
-  const bool cbc = fCipherMode == TCipherMode::CBC;
-  TqevBuffer iv;
-  bool firstBlock = true;
-  int64_t remaining = count;
-  for (; remaining >= B; remaining -= B, data += B) {
-    const std::span<const uint8_t> cipher(data, static_cast<size_t>(B));
-    DecryptBlock(cipher, out);
-    if (cbc) {
-      if (firstBlock) iv = IV();
-      const uint8_t* chain = firstBlock ? iv.Memory() : previous.data();
-      for (int64_t i = 0; i < B; ++i) out[i] ^= chain[i];
-      std::memcpy(previous.data(), data, static_cast<size_t>(B));
-      firstBlock = false;
-    }
-    if (remaining == B) StripPadding(out);
-    result.insert(result.end(), out.begin(), out.end());
-  }
-  if (remaining > 0) RaiseIllegalCipherText();
+  if (count % B != 0) RaiseIllegalCipherText();
+  if (count == 0) return TqevBuffer();
+  std::vector<uint8_t> result(data, data + count);
+  const TqevBuffer iv = fCipherMode == TCipherMode::CBC ? IV() : TqevBuffer();
+  DecryptBlocks(result.data(), static_cast<size_t>(count / B), iv.Memory());
+  std::vector<uint8_t> last(result.end() - B, result.end());
+  StripPadding(last);
+  result.resize(static_cast<size_t>(count - B) + last.size());
   return TqevBuffer(std::move(result));
+}
+
+void TSymmetricAlgorithmBase::EncryptBlocks(uint8_t* blocks, size_t count, const uint8_t* iv) {
+  const size_t B = static_cast<size_t>(BlockBytes());
+  std::vector<uint8_t> in(B);
+  for (size_t n = 0; n < count; ++n, blocks += B) {
+    std::memcpy(in.data(), blocks, B);
+    if (iv) {
+      for (size_t i = 0; i < B; ++i) in[i] ^= iv[i];
+      iv = blocks;  // the chain is the cipher block written next
+    }
+    EncryptBlock(in, std::span<uint8_t>(blocks, B));
+  }
+}
+
+void TSymmetricAlgorithmBase::DecryptBlocks(uint8_t* blocks, size_t count, const uint8_t* iv) {
+  const size_t B = static_cast<size_t>(BlockBytes());
+  std::vector<uint8_t> in(B), chain;
+  if (iv) chain.assign(iv, iv + B);
+  for (size_t n = 0; n < count; ++n, blocks += B) {
+    std::memcpy(in.data(), blocks, B);
+    DecryptBlock(in, std::span<uint8_t>(blocks, B));
+    if (iv) {
+      for (size_t i = 0; i < B; ++i) blocks[i] ^= chain[i];
+      chain.swap(in);
+    }
+  }
 }
 
 void TSymmetricAlgorithmBase::ApplyPadding(std::span<uint8_t> block, int64_t index, int64_t count) {

@@ -154,6 +154,10 @@ protected:
   virtual void DecryptBlock(std::span<const uint8_t> input, std::span<uint8_t> output) = 0;
   virtual TqevBuffer EncryptBytes(const uint8_t* data, int64_t count);
   virtual TqevBuffer DecryptBytes(const uint8_t* data, int64_t count);
+  // Whole runs of `count` blocks in place; CBC when `iv` is given, ECB when it is nullptr. The base
+  // goes block by block through EncryptBlock and DecryptBlock; a cipher may do the run at once.
+  virtual void EncryptBlocks(uint8_t* blocks, size_t count, const uint8_t* iv);
+  virtual void DecryptBlocks(uint8_t* blocks, size_t count, const uint8_t* iv);
 
   void ApplyPadding(std::span<uint8_t> block, int64_t index, int64_t count);
   void StripPadding(std::vector<uint8_t>& block);

@@ -67,23 +67,8 @@ constexpr uint64_t Gamma1(uint64_t x) {
     h = t1 + Sigma0(a) + (((a | b) & c) | (a & b));                                                   \
   }
 
-// A processor with BMI2 gets a copy built with its non-destructive rotate. The copy is chosen by
-// a resolver that runs before the sanitizers' run time is ready, which crashes ThreadSanitizer
-// at load, so sanitized builds keep the one default copy.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TLY_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TLY_SANITIZED 1
-#endif
-#endif
-#ifdef TLY_SANITIZED
-#define TLY_SHA512_CLONES
-#else
-#define TLY_SHA512_CLONES __attribute__((target_clones("bmi2", "default")))
-#endif
-
-TLY_SHA512_CLONES void Compress(std::array<uint64_t, 8>& state, const uint8_t* block) {
+// The rounds of one block, built twice below: as they stand and with BMI2's non-destructive rotate.
+[[gnu::always_inline]] inline void CompressRounds(std::array<uint64_t, 8>& state, const uint8_t* block) {
   uint64_t W[16];
   for (int i = 0; i < 16; ++i) W[i] = LoadBigEndian64(block + 8 * i);
   uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -110,6 +95,33 @@ TLY_SHA512_CLONES void Compress(std::array<uint64_t, 8>& state, const uint8_t* b
 }
 
 #undef SHA512_ROUND
+
+// Chosen at run time rather than through target clones, whose resolver a ThreadSanitizer build
+// cannot run.
+#if defined(__x86_64__)
+__attribute__((target("bmi2"))) void CompressBMI2(std::array<uint64_t, 8>& state, const uint8_t* block) {
+  CompressRounds(state, block);
+}
+
+bool CpuHasBMI2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") != 0;
+  }();
+  return has;
+}
+#endif
+
+void CompressPortable(std::array<uint64_t, 8>& state, const uint8_t* block) {
+  CompressRounds(state, block);
+}
+
+void Compress(std::array<uint64_t, 8>& state, const uint8_t* block) {
+#if defined(__x86_64__)
+  if (CpuHasBMI2()) return CompressBMI2(state, block);
+#endif
+  CompressPortable(state, block);
+}
 
 }  // namespace
 

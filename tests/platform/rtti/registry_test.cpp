@@ -97,6 +97,24 @@ TEST_F(RegistryTest, FindsTypesByQualifiedNameThenShortNameIgnoringCase) {
   EXPECT_EQ(TypeOf<TShape*>(), TypeOf<TShape>());
 }
 
+// Two units with the same short name in different case: the one registered first answers every
+// spelling but the exact qualified names, also the exact spelling of the later one.
+class TLaterCircle : public platform::rtti::TObject {};
+class TLaterCircleUpper : public platform::rtti::TObject {};
+
+TEST_F(RegistryTest, ShortNamesFindTheFirstRegisteredTypeWhateverTheSpelling) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterClass<TLaterCircle, TObject>("test.later", "tcircle");
+    RegisterClass<TLaterCircleUpper, TObject>("test.later", "TCIRCLE");
+  });
+  auto& r = TTypeRegistry::Shared();
+  for (const char* spelling : {"TCircle", "tcircle", "TCIRCLE", "tCiRcLe"})
+    EXPECT_EQ(r.FindType(spelling), TypeOf<TCircle>()) << spelling;
+  EXPECT_EQ(r.FindType("test.later.tcircle"), TypeOf<TLaterCircle>());
+  EXPECT_EQ(r.FindType("test.later.TCIRCLE"), TypeOf<TLaterCircleUpper>());
+}
+
 TEST_F(RegistryTest, DuplicateRegistrationRaises) {
   EXPECT_THROW(RegisterEnum<TFruit>("test.shapes", "TFruit", {"A"}), platform::rtl::EInvalidOpException);
 }

@@ -18,4 +18,12 @@ TEST(Casing, SameTextAndCompareText) {
   EXPECT_EQ(-1, CompareText("abc", "ABD"));
   EXPECT_EQ(1, CompareText("b", "A"));
   EXPECT_EQ(0, CompareText("", ""));
+  // Both sides are upper-cased first: "[" (5B) lies between "Z" (5A) and "a" (61).
+  EXPECT_EQ(1, CompareText("[", "a"));
+  EXPECT_EQ(-1, CompareText("z", "["));
+  EXPECT_EQ(-1, CompareText("ab", "ABC"));
+  EXPECT_EQ(1, CompareText("abc", "AB"));
+  // Non-ASCII on one side goes through the full mapping.
+  EXPECT_EQ(0, CompareText("\u00E1rv\u00EDz", "\u00C1RV\u00CDZ"));
+  EXPECT_EQ(1, CompareText("\u00E1", "Z"));
 }

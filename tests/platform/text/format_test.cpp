@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+
 #include "platform.rtl.exceptions.h"
 
 using namespace platform::text;
@@ -39,4 +43,34 @@ TEST(Format, GeneralFloatForm) {
                {0, "0"}, {-2.25, "-2.25"}, {0.0001, "0.0001"}, {123456789012345.0, "123456789012345"},
                {1234567890123456.0, "1.23456789012346E15"}, {1.0 / 3, "0.333333333333333"}};
   for (const auto& c : cases) EXPECT_EQ(c.expected, FloatToStrGeneral(c.value, 15, '.')) << c.value;
+}
+
+// The significant digits and the exponent are C printf's "%.*e" of the value, for every precision.
+TEST(Format, GeneralFloatDigitsArePrintfs) {
+  std::mt19937_64 random(20240305);
+  std::uniform_int_distribution<int> exponent(-320, 300);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = (i % 2 ? -1 : 1) * mantissa(random) * std::pow(10.0, exponent(random));
+    for (int precision : {1, 7, 15, 17}) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, std::fabs(value));
+      std::string digits;
+      const char* p = buffer;
+      for (; *p && *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+      while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+      const int exp10 = std::atoi(p + 1);
+      const std::string text = FloatToStrGeneral(value, precision, '.');
+      std::string shown;
+      for (char c : text.substr(0, text.find('E')))
+        if (c >= '0' && c <= '9') shown += c;
+      shown.erase(0, std::min(shown.find_first_not_of('0'), shown.size()));
+      while (shown.size() > 1 && shown.back() == '0') shown.pop_back();
+      ASSERT_EQ(digits, shown) << buffer << " " << text;
+      if (const size_t e = text.find('E'); e != std::string::npos) {
+        ASSERT_EQ(exp10, std::atoi(text.c_str() + e + 1)) << buffer << " " << text;
+      }
+    }
+  }
 }

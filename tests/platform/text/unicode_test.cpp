@@ -37,6 +37,32 @@ TEST(Unicode, MalformedInputBecomesReplacementCharacters) {
   EXPECT_TRUE(IsValidUtf8("\uFFFD ok"));
 }
 
+// The repair in place must give what the decode and encode round trip gives, byte for byte.
+TEST(Unicode, RepairUtf8EqualsTheRoundTripThroughCodePoints) {
+  const std::string cases[] = {
+      "",
+      "plain ASCII longer than eight bytes",
+      "\u00E1rv\u00EDzt\u0171r\u0151 t\u00FCk\u00F6rf\u00FAr\u00F3g\u00E9p \U0001F600",
+      "\uFFFD written properly",
+      "\xC3",
+      "\xC0\xAF overlong",
+      "\xED\xA0\x80 surrogate",
+      "a\xFF"
+      "b",
+      "twelve bytes\xE2\x82 cut short in the middle of a long text",
+      "\xF4\x90\x80\x80 beyond U+10FFFF",
+      "\x80\x80\x80\x80\x80\x80\x80\x80\x80 continuation bytes alone",
+      "ends cut short \xF0\x9F\x98",
+  };
+  for (const std::string& input : cases) {
+    std::string repaired = input;
+    RepairUtf8(repaired);
+    EXPECT_EQ(EncodeUtf8(DecodeUtf8(input)), repaired) << input;
+    EXPECT_TRUE(IsValidUtf8(repaired)) << input;
+    EXPECT_EQ(input == repaired, IsValidUtf8(input)) << input;
+  }
+}
+
 TEST(Unicode, LeftCharsCountsCharactersNotBytes) {
   EXPECT_EQ("\u00E1r", LeftChars("\u00E1rv\u00EDz", 2));
   EXPECT_EQ("ab", LeftChars("ab", 10));

@@ -18,13 +18,14 @@ TqevBuffer H(std::string_view hex) {
   return TqevBuffer::FromHexString(hex);
 }
 
+// OpenSSL without padding, or with its own PKCS#7 padding.
 std::string OpenSSLCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const uint8_t> key,
-                          std::span<const uint8_t> iv, std::span<const uint8_t> data) {
+                          std::span<const uint8_t> iv, std::span<const uint8_t> data, bool pkcs7 = false) {
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   std::vector<uint8_t> out(data.size() + 32);
   int n = 0, tail = 0;
   EVP_CipherInit_ex(ctx, cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(), encrypt ? 1 : 0);
-  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  EVP_CIPHER_CTX_set_padding(ctx, pkcs7 ? 1 : 0);
   EVP_CipherUpdate(ctx, out.data(), &n, data.data(), static_cast<int>(data.size()));
   EVP_CipherFinal_ex(ctx, out.data() + n, &tail);
   EVP_CIPHER_CTX_free(ctx);
@@ -93,6 +94,56 @@ TEST(Cipher, MatchesOpenSSLInEcbAndCbcWithoutPadding) {
           ASSERT_EQ(OpenSSLCipher(evp, false, c.oracleKey(key), oracleIV, plain),
                     cipher->Decrypt(std::span<const uint8_t>(plain)).ToHexString())
               << c.name;
+        }
+      }
+    }
+  }
+}
+
+namespace {
+
+// Switches the CPU's AES instructions for one scope.
+class TAESInstructions {
+public:
+  explicit TAESInstructions(bool AEnabled) : FSaved(AESInstructionsEnabled()) {
+    SetAESInstructionsEnabled(AEnabled);
+  }
+  ~TAESInstructions() { SetAESInstructionsEnabled(FSaved); }
+  TAESInstructions(const TAESInstructions&) = delete;
+  TAESInstructions& operator=(const TAESInstructions&) = delete;
+
+private:
+  bool FSaved;
+};
+
+}  // namespace
+
+// The portable rounds and, where the CPU has them, the AES instructions: both against OpenSSL, with
+// runs of blocks around the four the instructions take at once and partial last blocks.
+TEST(Cipher, AesOfBothImplementationsMatchesOpenSSLWithPadding) {
+  std::vector<bool> implementations{false};
+  if (AESInstructionsAvailable()) implementations.push_back(true);
+  for (const bool instructions : implementations) {
+    const TAESInstructions use(instructions);
+    ASSERT_EQ(instructions, AESInstructionsEnabled());
+    for (const auto& c : Ciphers()) {
+      if (std::string_view(c.name).substr(0, 3) != "AES") continue;
+      const auto cipher = c.create();
+      const std::vector<uint8_t> key = Pattern(c.keyBytes, 7), iv = Pattern(16, 8);
+      cipher->SetKey(TqevBuffer(std::span<const uint8_t>(key)));
+      cipher->SetIV(TqevBuffer(std::span<const uint8_t>(iv)));
+      cipher->SetPaddingMode(TPaddingMode::PKCS7);
+      for (size_t size : {1u, 15u, 16u, 17u, 48u, 63u, 64u, 65u, 80u, 127u, 1000u, 4096u}) {
+        const std::vector<uint8_t> plain = Pattern(size, unsigned(size));
+        for (TCipherMode mode : {TCipherMode::ECB, TCipherMode::CBC}) {
+          cipher->SetCipherMode(mode);
+          const EVP_CIPHER* evp = mode == TCipherMode::ECB ? c.ecb : c.cbc;
+          const std::vector<uint8_t> noIV;
+          const std::span<const uint8_t> oracleIV = mode == TCipherMode::ECB ? noIV : iv;
+          const TqevBuffer encrypted = cipher->Encrypt(std::span<const uint8_t>(plain));
+          ASSERT_EQ(OpenSSLCipher(evp, true, key, oracleIV, plain, true), encrypted.ToHexString())
+              << c.name << " instructions " << instructions << " size " << size;
+          ASSERT_EQ(Hex(plain), cipher->Decrypt(encrypted).ToHexString()) << c.name << " size " << size;
         }
       }
     }
