@@ -4,6 +4,8 @@
 // separated by CR LF and the last row has no line end.
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common.output.h"
@@ -28,11 +30,14 @@ public:
   // Writes the current row when it is still pending, then starts an empty one of ColumnCount cells.
   void AddRow();
   // EArgumentOutOfRangeException for a column outside the current row.
-  void AddValue(int AColumnIndex, const std::string& AValue);
+  void AddValue(int AColumnIndex, std::string_view AValue);
+  void AddValue(int AColumnIndex, const std::string& AValue) {
+    AddValue(AColumnIndex, std::string_view(AValue));
+  }
+  void AddValue(int AColumnIndex, const char* AValue) { AddValue(AColumnIndex, std::string_view(AValue)); }
   // Null gives the empty text.
   void AddValue(int AColumnIndex, const platform::rtti::Variant& AValue);
-  void AddValue(int AColumnIndex, const char* AValue) { AddValue(AColumnIndex, std::string(AValue)); }
-  void AddEmptyValue(int AColumnIndex) { AddValue(AColumnIndex, std::string()); }
+  void AddEmptyValue(int AColumnIndex) { AddValue(AColumnIndex, std::string_view()); }
   // Every cell back to the empty text, never quoted.
   void ClearRow();
   void WriteRow();
@@ -40,11 +45,12 @@ public:
   void Close();
 
   // The value as the quoting rule stores it.
-  static std::string QuoteValue(const std::string& AValue, bool AAllDataQuoted);
+  static std::string QuoteValue(std::string_view AValue, bool AAllDataQuoted);
 
 private:
   std::string& Cell(int AColumnIndex);
   void Flush();
+  void AppendEncoded(std::string_view AText);
 
   int FColumnCount = 0;
   std::vector<std::string> FCurrentRow;
@@ -56,4 +62,5 @@ private:
   std::string FLine;
   std::string FBuffer;
   bool FAnyByteWritten = false;
+  std::unordered_map<std::string, std::string> FEncodedRuns;
 };

@@ -9,13 +9,18 @@ void TArmadaConverter::DoWrite() {
     const bool issued = invoice->Direction() == idOutbound;
     const TImportInvoicePartner& partner = *GetInvoicePartner(*invoice);
     const std::string grossAccount = CSVAccount(invoice->GrossAccountNumber());
+    // The invoice's own cells are the same on each of its rows.
+    const std::string issueDate = CSVFixedDate(invoice->InvoiceIssueDate());
+    const std::string paymentDate = CSVFixedDate(invoice->PaymentDate());
+    const std::string deliveryDate = CSVFixedDate(invoice->InvoiceDeliveryDate());
+    const std::string exchangeRate = CSVAmount(invoice->ExchangeRate());
     const std::vector<TCustomImportInvoiceLine*> lines = CollapsedLines(*invoice);
     if (lines.empty()) WarnInvoiceWithoutRows(*invoice);
     for (const TCustomImportInvoiceLine* line : lines) {
       ShowInfo(invoice->InvoiceNumber());
       const std::string netAccount = CSVAccount(line->LineNetAccountNumber());
       csv.AddRow();
-      csv.AddValue(0, CSVFixedDate(invoice->InvoiceIssueDate()));
+      csv.AddValue(0, issueDate);
       csv.AddValue(1, invoice->InvoiceNumber());
       csv.AddValue(4, issued ? "4" : "3");
       csv.AddValue(5, issued ? grossAccount : netAccount);
@@ -27,10 +32,10 @@ void TArmadaConverter::DoWrite() {
       csv.AddValue(9, "1");
       csv.AddValue(10, issued ? "1" : "2");
       csv.AddValue(11, invoice->PaymentMethod() == pmCash ? "1" : "2");
-      csv.AddValue(12, CSVFixedDate(invoice->InvoiceIssueDate()));
-      csv.AddValue(13, CSVFixedDate(invoice->PaymentDate()));
-      csv.AddValue(14, CSVFixedDate(invoice->InvoiceDeliveryDate()));
-      csv.AddValue(15, CSVFixedDate(invoice->InvoiceDeliveryDate()));
+      csv.AddValue(12, issueDate);
+      csv.AddValue(13, paymentDate);
+      csv.AddValue(14, deliveryDate);
+      csv.AddValue(15, deliveryDate);
       csv.AddValue(17, line->LineDescription());
       csv.AddValue(18, CSVAmount(line->LineNetAmountHUF()));
       csv.AddValue(19, CSVAmount(line->LineGrossAmountHUF()));
@@ -45,7 +50,7 @@ void TArmadaConverter::DoWrite() {
       csv.AddValue(27, partner.TaxNumber());
       csv.AddValue(28, CSVAmount(line->LineGrossAmount()));
       csv.AddValue(29, invoice->CurrencyCode());
-      csv.AddValue(30, CSVAmount(invoice->ExchangeRate()));
+      csv.AddValue(30, exchangeRate);
       csv.AddValue(43, invoice->OriginalInvoiceNumber());
       csv.AddValue(44, invoice->CashAccounting() ? "I" : "N");
       csv.AddValue(45, partner.PublicPlaceCategory());

@@ -79,6 +79,16 @@ void TNovitaxConverter::DoWrite() {
     const platform::types::TDateParts issue = hasIssueDate
                                                   ? platform::types::DecodeDate(invoice->InvoiceIssueDate())
                                                   : platform::types::TDateParts{};
+    // The invoice's own cells are the same on each of its rows.
+    const std::string shortNumber = ShortenInvoiceNumber(invoice->InvoiceNumber(), issue.Year);
+    const std::string issueDate = CSVLocaleDate(invoice->InvoiceIssueDate());
+    const std::string deliveryDate = CSVLocaleDate(invoice->InvoiceDeliveryDate());
+    const std::string paymentDate = CSVLocaleDate(invoice->PaymentDate());
+    const std::string netHUF = CSVAmount(invoice->InvoiceNetAmountHUF());
+    const std::string vatHUF = CSVAmount(invoice->InvoiceVatAmountHUF());
+    const std::string net = CSVAmount(invoice->InvoiceNetAmount());
+    const std::string vat = CSVAmount(invoice->InvoiceVatAmount());
+    const bool advanceInvoice = invoice->IsElolegSzamla();
     const std::vector<TCustomImportInvoiceLine*> lines = CollapsedLines(*invoice);
     if (lines.empty()) WarnInvoiceWithoutRows(*invoice);
     for (const TCustomImportInvoiceLine* line : lines) {
@@ -86,17 +96,17 @@ void TNovitaxConverter::DoWrite() {
       csv.AddRow();
       csv.AddValue(0, issued ? "KI" : "BE");
       csv.AddValue(1, issued ? "KI" : "BE");
-      csv.AddValue(2, ShortenInvoiceNumber(invoice->InvoiceNumber(), issue.Year));
-      csv.AddValue(3, CSVLocaleDate(invoice->InvoiceIssueDate()));
-      csv.AddValue(4, CSVLocaleDate(invoice->InvoiceDeliveryDate()));
-      csv.AddValue(5, CSVLocaleDate(invoice->PaymentDate()));
+      csv.AddValue(2, shortNumber);
+      csv.AddValue(3, issueDate);
+      csv.AddValue(4, deliveryDate);
+      csv.AddValue(5, paymentDate);
       if (hasIssueDate) csv.AddValue(8, std::to_string(issue.Month));
       csv.AddValue(9, std::to_string(partnerID));
-      csv.AddValue(10, CSVAmount(invoice->InvoiceNetAmountHUF()));
-      csv.AddValue(11, CSVAmount(invoice->InvoiceVatAmountHUF()));
+      csv.AddValue(10, netHUF);
+      csv.AddValue(11, vatHUF);
       if (foreign) {
-        csv.AddValue(12, CSVAmount(invoice->InvoiceNetAmount()));
-        csv.AddValue(13, CSVAmount(invoice->InvoiceVatAmount()));
+        csv.AddValue(12, net);
+        csv.AddValue(13, vat);
       }
       csv.AddValue(15, invoice->InvoiceNumber());
       csv.AddValue(17, invoice->OriginalInvoiceNumber().empty() ? "+" : "-");
@@ -128,7 +138,7 @@ void TNovitaxConverter::DoWrite() {
       }
       csv.AddValue(22, CSVAmount(line->LineNetAmountHUF()));
       csv.AddValue(24, line->LineDescription());
-      if (invoice->IsElolegSzamla()) csv.AddValue(32, "T");
+      if (advanceInvoice) csv.AddValue(32, "T");
       if (foreign) {
         csv.AddValue(37, invoice->CurrencyCode());
         csv.AddValue(39, CSVAmount(line->LineNetAmount()));

@@ -82,6 +82,17 @@ TEST(CSVWriterTest, APendingRowIsLostAtCloseAndNothingIsWrittenForNoRows) {
   EXPECT_THROW(csv.AddValue(1, "x"), platform::rtl::EArgumentOutOfRangeException);
 }
 
+TEST(CSVWriterTest, TextIsWrittenInTheCodePageWithAQuestionMarkForWhatItLacks) {
+  TStringByteSink sink;
+  TCSVWriter csv(sink);
+  csv.SetColumnCount(1);
+  csv.AddRow();
+  csv.AddValue(0, "ŐőŰű € 中文 ß");
+  csv.WriteRow();
+  csv.Close();
+  EXPECT_EQ(sink.Bytes(), "\xD5\xF5\xDB\xFB \x80 ?? \xDF");
+}
+
 TEST(CSVWriterTest, ManyRowsPassThroughTheBufferWhole) {
   TStringByteSink sink;
   TCSVWriter csv(sink);
