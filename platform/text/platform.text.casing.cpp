@@ -72,4 +72,15 @@ bool SameText(std::string_view a, std::string_view b) {
   return CompareText(a, b) == 0;
 }
 
+bool IsNumber(char32_t codePoint) {
+  switch (u_charType(static_cast<UChar32>(codePoint))) {
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+    case U_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace platform::text

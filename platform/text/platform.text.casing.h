@@ -13,4 +13,7 @@ std::string LowerCase(std::string_view utf8);
 bool SameText(std::string_view a, std::string_view b);
 int CompareText(std::string_view a, std::string_view b);
 
+// The run-time library's number class: decimal digits, letter numbers and other numbers (ICU).
+bool IsNumber(char32_t codePoint);
+
 }  // namespace platform::text

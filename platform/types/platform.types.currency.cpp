@@ -1,6 +1,7 @@
 #include "platform.types.currency.h"
 
 #include <cctype>
+#include <charconv>
 #include <cfenv>
 #include <cmath>
 
@@ -161,19 +162,21 @@ Currency Currency::Parse(std::string_view text, char decimalSeparator) {
 }
 
 std::string Currency::ToString(char decimalSeparator) const {
-  const bool negative = FValue < 0;
-  const int128 magnitude = negative ? -static_cast<int128>(FValue) : static_cast<int128>(FValue);
-  std::string out = negative ? "-" : "";
-  out += Digits(magnitude / Scale);
-  int fraction = static_cast<int>(magnitude % Scale);
+  // The magnitude of every value, INT64_MIN's included, fits an unsigned 64-bit integer.
+  const uint64_t magnitude = FValue < 0 ? 0 - static_cast<uint64_t>(FValue) : static_cast<uint64_t>(FValue);
+  char text[32];
+  char* end = text;
+  if (FValue < 0) *end++ = '-';
+  end = std::to_chars(end, text + sizeof text, magnitude / Scale).ptr;
+  unsigned fraction = static_cast<unsigned>(magnitude % Scale);
   if (fraction != 0) {
-    std::string f = Digits(fraction);
-    f.insert(0, 4 - f.size(), '0');
-    while (f.back() == '0') f.pop_back();
-    out += decimalSeparator;
-    out += f;
+    *end++ = decimalSeparator;
+    for (unsigned unit = Scale / 10; fraction != 0; unit /= 10) {
+      *end++ = static_cast<char>('0' + fraction / unit);
+      fraction %= unit;
+    }
   }
-  return out;
+  return std::string(text, end);
 }
 
 std::string Currency::ToStringFixed(int digits, char decimalSeparator, std::string_view thousandSeparator) const {

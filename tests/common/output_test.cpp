@@ -9,6 +9,7 @@
 
 #include "platform.rtl.exceptions.h"
 #include "test_files.h"
+#include "test_output_files.h"
 
 namespace fs = std::filesystem;
 
@@ -63,42 +64,13 @@ TEST(FileOutputFilesTest, AMissingFolderIsACreationError) {
   EXPECT_EQ(message, "Cannot create file \"" + target + "\". No such file or directory");
 }
 
-// Passes bytes on until a budget is spent, then fails as a full disk would.
-class TFailAfterSink : public IByteSink {
-public:
-  TFailAfterSink(IByteSink& ATarget, size_t ABudget) : FTarget(ATarget), FBudget(ABudget) {}
-  void Write(std::string_view ABytes) override {
-    if (ABytes.size() > FBudget)
-      throw platform::rtl::EWriteError("Cannot write file. No space left on device");
-    FBudget -= ABytes.size();
-    FTarget.Write(ABytes);
-  }
-
-private:
-  IByteSink& FTarget;
-  size_t FBudget;
-};
-
-class TFailingFileOutputFiles : public TFileOutputFiles {
-public:
-  explicit TFailingFileOutputFiles(size_t ABudget) : FBudget(ABudget) {}
-
-protected:
-  std::unique_ptr<IByteSink> WrapSink(TTemporaryFile& AFile) override {
-    return std::make_unique<TFailAfterSink>(AFile, FBudget);
-  }
-
-private:
-  size_t FBudget;
-};
-
 TEST(FileOutputFilesTest, AFailingSinkLeavesTheOldTargetAndNoTemporaryFile) {
   tly_test::TTempFolder folder;
   const std::string target = folder.File("out.csv");
   tly_test::WriteFileBytes(target, "old contents");
   std::string message;
   {
-    TFailingFileOutputFiles files(100);
+    tly_test::TFullDiskOutputFiles files(100);
     IByteSink& sink = files.Open(target);
     sink.Write(std::string(60, 'a'));
     try {
@@ -108,7 +80,7 @@ TEST(FileOutputFilesTest, AFailingSinkLeavesTheOldTargetAndNoTemporaryFile) {
       message = e.Message();
     }
   }
-  EXPECT_EQ(message, "Cannot write file. No space left on device");
+  EXPECT_EQ(message, "No space left on device");
   EXPECT_EQ(tly_test::ReadFileBytes(target), "old contents");
   EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"out.csv"}));
 }
