@@ -1,0 +1,6 @@
+#include "converter.corvell.h"
+
+void RegisterCorvellConverter() {
+  TCustomConverter::RegisterWriter("CRVQBL", "Corvell főkönyv (Quibill)", "csv", false,
+                                   &CreateWriter<TCorvellQuibillConverter>);
+}

@@ -1,0 +1,6 @@
+#include "converter.niara.h"
+
+void RegisterNiaraConverter() {
+  TCustomConverter::RegisterCollapsedWriter("NIARACSV", "Niara könyvelés (CSV)", "csv", false,
+                                            &CreateWriter<TNIARARLBCSVConverter>);
+}
