@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <shapefil.h>
 
 #include <filesystem>
 #include <map>
@@ -12,6 +11,7 @@
 #include "iconv_decode.h"
 #include "invoice_fixture.h"
 #include "platform.text.codepage.h"
+#include "tensoft_tables_fixture.h"
 #include "test_exceptions.h"
 #include "test_files.h"
 
@@ -455,38 +455,6 @@ TEST_F(TenSoftConverterTest, TwoPartnersWithOneCodeGiveAWarning) {
   ASSERT_EQ(Warnings.size(), 1U);
   EXPECT_TRUE(Warnings[0].starts_with("Azonos ügyfélkód | A(z) ")) << Warnings[0];
   EXPECT_EQ(Partners().size(), 2U);
-}
-
-// A dBase table as Ten-Soft writes it: text fields, values in code page 852, language driver 34.
-void MakeTable(const std::string& AFileName, const std::vector<std::pair<std::string, int>>& AFields,
-               const std::vector<std::vector<std::string>>& ARows, const std::vector<int>& ADeleted = {}) {
-  const fs::path target(AFileName);
-  fs::create_directories(target.parent_path());
-  const fs::path made = fs::path(target).replace_extension(".dbf");
-  DBFHandle table = DBFCreateEx(made.c_str(), "LDID/34");
-  ASSERT_NE(table, nullptr);
-  for (const auto& [name, width] : AFields)
-    ASSERT_GE(DBFAddField(table, name.c_str(), FTString, width, 0), 0);
-  for (size_t row = 0; row < ARows.size(); ++row)
-    for (size_t field = 0; field < AFields.size(); ++field)
-      DBFWriteStringAttribute(
-          table, static_cast<int>(row), static_cast<int>(field),
-          platform::text::EncodeCodePage(ARows[row][field], platform::text::CodePage::Cp852).c_str());
-  for (const int row : ADeleted) DBFMarkRecordDeleted(table, row, 1);
-  DBFClose(table);
-  // shapelib names its files ".dbf"; Ten-Soft's may be in any case.
-  if (made != target) fs::rename(made, target);
-}
-
-const std::vector<std::pair<std::string, int>> PartnerFields = {
-    {"UKOD", 5},      {"UNEV", 45},     {"UADOSZ", 13},   {"UIRSZ", 10},  {"UHELY", 38},
-    {"UKOZTNEV", 40}, {"UKOZTJEL", 30}, {"UHAZSZAM", 15}, {"UEPULET", 6}, {"ULEPCSOH", 6},
-    {"UEMELET", 6},   {"UAJTO", 6},     {"UJEL", 1},      {"VKOD", 4}};
-
-std::vector<std::string> PartnerRow(const std::string& ACode, const std::string& AName,
-                                    const std::string& ATax, const std::string& AKind,
-                                    const std::string& AFirm) {
-  return {ACode, AName, ATax, "1111", "Budapest", "Fő", "utca", "1.", "", "", "", "", AKind, AFirm};
 }
 
 TEST(TenSoftTablesTest, FirmsPartnersAndVersionFromDBaseFiles) {
