@@ -12,7 +12,6 @@
 #include "platform.text.codepage.h"
 #include "platform.text.format.h"
 #include "platform.text.unicode.h"
-#include "qev.core.rounder.h"
 #include "qev.core.str.h"
 #include "qev.core.version.h"
 
@@ -31,8 +30,7 @@ std::string WithoutHyphens(const std::string& AText) {
   return result;
 }
 
-// The amount with ADecimals decimals, an exact half rounded away from zero; empty when it is wider
-// than AWidth.
+// The amount with ADecimals decimals ("." and no grouping), an exact half rounded away from zero.
 std::string AmountText(Currency AValue, int ADecimals) {
   const bool negative = AValue.Raw() < 0;
   uint64_t magnitude =
@@ -55,16 +53,19 @@ std::string AmountText(Currency AValue, int ADecimals) {
     if (text.size() < AMinLength) text.insert(0, AMinLength - text.size(), '0');
     return text;
   };
-  std::string text = negative ? "-" : "";
+  // An amount that rounds to nothing has no sign.
+  std::string text = negative && scaled != 0 ? "-" : "";
   text += digits(scaled / unit, 1);
   if (ADecimals > 0) text += "." + digits(scaled % unit, static_cast<size_t>(ADecimals));
   return text;
 }
 
+// To cents, an exact half away from zero, on the exact decimal amount: a binary copy of x.xx5 may
+// fall just below the half.
 Currency RoundUp2(Currency AValue) {
-  const long double rounded =
-      TQevRound::Round(static_cast<long double>(AValue.Raw()) / 10000, 2, TQevRound::rt_UP);
-  return Currency::FromRaw(static_cast<int64_t>(rounded * 100 + (rounded < 0 ? -0.5L : 0.5L)) * 100);
+  const int64_t raw = AValue.Raw();
+  const int64_t cents = (raw < 0 ? -raw + 50 : raw + 50) / 100;
+  return Currency::FromRaw((raw < 0 ? -cents : cents) * 100);
 }
 
 // One fixed-width line, its widths counted in characters; code page 852 only when it is finished.

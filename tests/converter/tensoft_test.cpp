@@ -407,6 +407,33 @@ TEST_F(TenSoftConverterTest, TradeFlag) {
   EXPECT_EQ(Fields(postings[1], PostingLayout, 2)[42], Right("100.00", 13));
 }
 
+TEST_F(TenSoftConverterTest, ModificationAndCancellation) {
+  TImportInvoice& modification = NewInvoice("M-1", idOutbound);
+  modification.SetInvoiceOperation(ioModify);
+  modification.SetOriginalInvoiceNumber("2024/000100");
+  AddLine(modification, "Áru", 27, "100", "27", "100", "27");
+  TImportInvoice& storno = NewInvoice("S-1", idOutbound);
+  storno.SetInvoiceOperation(ioStorno);
+  storno.SetOriginalInvoiceNumber("2024/000101");
+  AddLine(storno, "Áru", 27, "-1234.565", "-333.3326", "-1234.565", "-333.3326");
+  AddLine(storno, "Kerekítés", 0, "-0.004", "0", "-0.004", "0");
+  for (TImportInvoice* invoice : {&modification, &storno}) SumLines(*invoice);
+  Run();
+  const std::vector<std::string> postings = Postings();
+  ASSERT_EQ(postings.size(), 2U);
+  std::map<int, std::string> m = Fields(postings[0], PostingLayout, 2);
+  EXPECT_EQ(m[49] + m[52], " I");
+  EXPECT_EQ(m[53], Right("2024/000100", 16));
+  std::map<int, std::string> s = Fields(postings[1], PostingLayout, 2);
+  EXPECT_EQ(s[49] + s[52], "SN");
+  EXPECT_EQ(s[53], Blanks(16));
+  EXPECT_EQ(s[9], Right("-1567.90", 13));
+  EXPECT_EQ(s[32], Right("-1234.57", 13));
+  EXPECT_EQ(s[33], Right("-333.33", 13));
+  // Not zero, so written, but without a sign once rounded.
+  EXPECT_EQ(s[19], Right("0.00", 13));
+}
+
 TEST_F(TenSoftConverterTest, ATooWideAmountDropsOnlyThatInvoice) {
   TImportInvoice& big = NewEuroPurchase("BIG-1", "Óriás Zrt.");
   (*big.Lines())[0]->SetLineNetAmount(Amount("12345678901.5"));
