@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <map>
@@ -9,6 +8,7 @@
 #include "converter.armada.h"
 #include "converter.kulcssoft.h"
 #include "converter.novitax.h"
+#include "iconv_decode.h"
 #include "sample_invoices.h"
 #include "test_files.h"
 #include "test_output_files.h"
@@ -24,20 +24,8 @@ std::string Expected(const std::string& AName) {
   return ReadFileBytes(fs::path(SourceDir()) / "tests/converter/expected" / AName);
 }
 
-// cp1250 to UTF-8 by the C library's iconv, an independent decoder; fails the test on a bad byte.
 std::string DecodeCp1250(const std::string& ABytes) {
-  iconv_t cd = iconv_open("UTF-8", "CP1250");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  std::string out(ABytes.size() * 4, '\0');
-  char* in = const_cast<char*>(ABytes.data());
-  size_t inLeft = ABytes.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  EXPECT_NE(result, static_cast<size_t>(-1)) << "not cp1250";
-  out.resize(out.size() - outLeft);
-  return out;
+  return DecodeWithIconv(ABytes, "CP1250");
 }
 
 // Cells per row, counting separators outside quotation marks.

@@ -1,5 +1,5 @@
 // Shows the settings panel of one converter code as the conversion page docks it:
-//   converter_frames_preview ARM [--skin]
+//   converter_frames_preview ARM [--skin] [target]
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -9,6 +9,8 @@
 #include "converter.frames.h"
 #include "converter.kulcssoft.h"
 #include "converter.novitax.h"
+#include "converter.tensoft.frame.h"
+#include "converter.tensoft.h"
 #include "platform.ui.skin.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
   RegisterArmadaConverter();
   RegisterKulcsSoftConverters();
   RegisterNovitaxConverter();
+  RegisterTenSoftConverter();
   RegisterConverterSettingFrames();
+  RegisterTenSoftConverterSettingFrame();
   TWriterInfoRecord info;
   if (!TCustomConverter::GetWriterInfo(code, info)) return 2;
   auto params = info.ConverterParametersClass("Minta Kft.", "12345678-2-41", false, idOutbound,
@@ -31,8 +35,9 @@ int main(int argc, char** argv) {
   layout->setContentsMargins(0, 0, 0, 0);
   Tframe_BASECONVERTERSETTINGS* frame = CreateConverterSettingFrame(code, &window, params.get());
   frame->gr_CONVERTERPARAMS->SetCaption(QString::fromStdString(info.Caption + " beállítások"));
-  frame->SetFileNameOrPath("/home/konyvelo/Dokumentumok/Tallyra/2024-03_Minta_Kft." +
-                           info.FileNameOrExtension);
+  frame->SetFileNameOrPath(argc > 3 ? std::string(argv[3])
+                                    : "/home/konyvelo/Dokumentumok/Tallyra/2024-03_Minta_Kft." +
+                                          info.FileNameOrExtension);
   layout->addWidget(frame);
   window.resize(537, 240);
   window.show();
