@@ -1,0 +1,61 @@
+#include "tly.startup.h"
+
+#include "common.appconfig.h"
+#include "common.dbconfig.h"
+#include "common.feladas.h"
+#include "noi.core.params.h"
+#include "noi.core.utils.h"
+#include "noi.reader.h"
+#include "noi.reader.invoice.h"
+#include "noi.reader.invoicedata.h"
+#include "platform.xml.h"
+#include "qev.core.rtti.h"
+#include "qev.core.valueconverters.h"
+#include "qev.core.variants.h"
+#include "qev.database.fields.h"
+#include "qev.serialization.base.h"
+
+#ifndef TLY_DEVELOPER_CONTACT
+#error "TLY_DEVELOPER_CONTACT is a setting of the build"
+#endif
+
+void InitializeModules() {
+  platform::xml::InitParser();
+  // The online invoice client: its endpoints and number format.
+  InitializeNOICoreParams();
+  InitializeNOICoreUtils();
+  // The framework core: the type registry, the variants, the value converters, the serializer's settings.
+  RegisterQevCoreRttiTypes();
+  InitializeQevCoreVariants();
+  TValueConverterFactory::Initialize();
+  InitializeSerializationBase();
+  // The configuration objects; the application settings are read from their file.
+  RegisterAppConfigTypes();
+  RegisterFeladasConfigTypes();
+  InitializeAppConfig();
+  InitializeDBConfig();
+  InitializeFeladasConfig();
+  // The database layer's trimmed string fields as the default string fields.
+  RegisterFieldClasses();
+  // The invoice readers of data versions 1, 2 and 3.
+  RegisterReaderInvoiceTypes();
+  InitializeNOIInvoiceReaders();
+}
+
+void FinalizeModules() {
+  FinalizeNOIReader();
+  FinalizeFeladasConfig();
+  FinalizeDBConfig();
+  FinalizeAppConfig();
+  FinalizeSerializationBase();
+  TValueConverterFactory::Finalize();
+  FinalizeNOICoreParams();
+}
+
+void SetSoftwareIdentity() {
+  TNOIParams& params = NOIParams();
+  params.SetSoftwareID("FELLORANDOK-000001");
+  params.SetSoftwareName("Fellora");
+  params.SetSoftwareDevName("Corvell IT");
+  params.SetSoftwareDevContact(TLY_DEVELOPER_CONTACT);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The program's start-up and shut-down steps that need no window.
+
+// Module initialisation, in the order of the units: the invoice client's endpoints, the type registry and
+// the value converters, the configuration objects (the settings are loaded here), the database fields,
+// the invoice readers. Safe to call once per process.
+void InitializeModules();
+// The finalisations in the reverse order; the settings are saved when they changed.
+void FinalizeModules();
+
+// The software identity that the online invoice client sends with every request.
+void SetSoftwareIdentity();
