@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app.dialogservice.h"
 #include "common.tly.h"
 #include "platform.crash.h"
 #include "platform.text.format.h"
+#include "qev.core.dialogs.h"
 
 TTlyApplication::TTlyApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("Tallyra");
@@ -32,6 +32,6 @@ std::string ReportException(const std::exception_ptr& AException, const std::str
                  report.c_str());
     text = platform::text::Format(SUnexpectedError, {std::string(e.what()), report});
   }
-  DialogService().ShowInformation(text);
+  ShowInformation(text);
   return text;
 }

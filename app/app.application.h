@@ -5,7 +5,8 @@
 
 #include <QApplication>
 
-inline constexpr const char* SUnexpectedError = "Váratlan hiba történt:\r\n%s\r\n\r\nA hibajelentés helye: %s";
+inline constexpr const char* SUnexpectedError =
+    "Váratlan hiba történt:\r\n%s\r\n\r\nA hibajelentés helye: %s";
 
 class TTlyApplication : public QApplication {
 public:

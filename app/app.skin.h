@@ -1,6 +1,6 @@
 #pragma once
-// The skin controller of the data module: a named skin and palette, applied to the running application
-// as the Fusion style with the palette's colours.
+// The skin controller of the data module: the named skin and palette of the UI toolkit, put in force for
+// the running application.
 #include <string>
 
 class TSkinController {

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "app.dialogservice.h"
 #include "common.dbconfig.h"
 #include "common.feladas.h"
 #include "dmmain.createdb.h"
 #include "frmsqlupdate.h"
 #include "platform.sqlite.errors.h"
 #include "platform.text.format.h"
+#include "qevvcl.application.h"
 
 using platform::sqlite::TDataSet;
 using platform::sqlite::TFieldDef;
@@ -47,7 +47,8 @@ TFieldDef KeyField(std::string AName) {
 
 bool IsLockError(const std::exception& AError) {
   const auto* engine = dynamic_cast<const platform::sqlite::ESQLiteError*>(&AError);
-  return engine != nullptr && (engine->PrimaryCode() == SQLITE_BUSY || engine->PrimaryCode() == SQLITE_LOCKED);
+  return engine != nullptr &&
+         (engine->PrimaryCode() == SQLITE_BUSY || engine->PrimaryCode() == SQLITE_LOCKED);
 }
 
 // A file this start made: it and its journal go, so that the next start creates it again.
@@ -86,7 +87,8 @@ Tdm_MAIN::Tdm_MAIN() {
 Tdm_MAIN::~Tdm_MAIN() {
   if (DefaultFeladasConfig && DefaultFeladasConfig->DataSet() == &FVersionBinding)
     DefaultFeladasConfig->SetDataSet(nullptr);
-  if (WorkFeladasConfig && WorkFeladasConfig->DataSet() == &FFirmBinding) WorkFeladasConfig->SetDataSet(nullptr);
+  if (WorkFeladasConfig && WorkFeladasConfig->DataSet() == &FFirmBinding)
+    WorkFeladasConfig->SetDataSet(nullptr);
   // Open transactions roll back on disconnect.
   con_MAIN.Close();
   if (dm_MAIN == this) dm_MAIN = nullptr;
@@ -188,7 +190,7 @@ void Tdm_MAIN::OpenDatabase() {
     const std::string message = OpenFailureMessage(fileName, e);
     con_MAIN.Close();
     if (!exists) RemoveNewDatabase(fileName);
-    DialogService().Terminate(1, message);
+    TqevApplication::Terminate(1, message);
   }
 }
 
@@ -212,7 +214,7 @@ void Tdm_MAIN::CreateSchema() {
 void Tdm_MAIN::UpdateDatabase() {
   bool needUpdate = false;
   Tfrm_SQLUPDATE::Execute(needUpdate);
-  if (needUpdate) DialogService().Terminate(1, "");
+  if (needUpdate) TqevApplication::Terminate(1);
 }
 
 void Tdm_MAIN::DisableVersionHistory(const std::string& AppVersion) {
@@ -220,7 +222,8 @@ void Tdm_MAIN::DisableVersionHistory(const std::string& AppVersion) {
 }
 
 bool Tdm_MAIN::IsAppVersionHistoryDisabled(const std::string& AppVersion) {
-  const Variant count = gs_MAIN.ExecSQLResult("VersionHistory\\IsDisabled", "VERCOUNTER", {"APPVER"}, {AppVersion});
+  const Variant count =
+      gs_MAIN.ExecSQLResult("VersionHistory\\IsDisabled", "VERCOUNTER", {"APPVER"}, {AppVersion});
   return !count.IsNull() && count.AsInteger() > 0;
 }
 

@@ -102,7 +102,8 @@ void Tfrm_MAIN::FormCreate() {
 }
 
 void Tfrm_MAIN::SetFormCaption() {
-  std::string caption = platform::text::Format("Tallyra - %s", {AppConfig ? AppConfig->AppVersion : std::string()});
+  std::string caption =
+      platform::text::Format("Tallyra - %s", {AppConfig ? AppConfig->AppVersion : std::string()});
   if (NOIParams().IsTestServer()) caption += " (NAV teszt szerver)";
   setWindowTitle(QString::fromStdString(caption));
 }
@@ -113,7 +114,9 @@ void Tfrm_MAIN::ShowPageHeader() {
   FDescription->setText(page->property(PageDescriptionProperty).toString());
 }
 
-QWidget* Tfrm_MAIN::GetActivePage() const { return wc_MAIN->currentWidget(); }
+QWidget* Tfrm_MAIN::GetActivePage() const {
+  return wc_MAIN->currentWidget();
+}
 
 QPushButton* Tfrm_MAIN::GetWizardButton(int AKind) const {
   return AKind >= wbBack && AKind <= wbFinish ? FButtons[AKind] : nullptr;

@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
-#include "app.dialogservice.h"
 #include "common.appconfig.h"
 #include "dmmain.h"
+#include "frmsqlupdateerror.h"
 #include "platform.text.format.h"
+#include "qev.core.dialogs.h"
+#include "qevvcl.application.h"
 
 using platform::text::Format;
 
@@ -29,7 +31,8 @@ Tfrm_SQLUPDATE::Tfrm_SQLUPDATE() : du_MAIN(&dm_MAIN->fc_MAIN), tr_UPDATE(&dm_MAI
   pb_UPDATE->setRange(0, 0);
   pb_UPDATE->setValue(0);
   pb_UPDATE->setTextVisible(false);
-  auto* lb_PROCESS = new QLabel(QString::fromUtf8("Frissítési folyamat   (Kérjük, várjon türelemmel...)"), this);
+  auto* lb_PROCESS =
+      new QLabel(QString::fromUtf8("Frissítési folyamat   (Kérjük, várjon türelemmel...)"), this);
   layout->addWidget(lb_DBVERVERSION, 0, 0);
   layout->addWidget(ed_DBVERSION, 0, 1);
   layout->addWidget(lb_SCRVERSION, 1, 0);
@@ -45,10 +48,13 @@ Tfrm_SQLUPDATE::Tfrm_SQLUPDATE() : du_MAIN(&dm_MAIN->fc_MAIN), tr_UPDATE(&dm_MAI
   TqevDatabaseScriptParser& scripter = du_MAIN.Scripter();
   scripter.SetOnBeforeCommand(
       [this](void* s, const std::string& c, int i) { du_MAINScripterBeforeCommand(s, c, i); });
-  scripter.SetOnAfterCommand([this](void* s, const std::string& c, int i) { du_MAINScripterAfterCommand(s, c, i); });
+  scripter.SetOnAfterCommand(
+      [this](void* s, const std::string& c, int i) { du_MAINScripterAfterCommand(s, c, i); });
 }
 
-Tfrm_SQLUPDATE::~Tfrm_SQLUPDATE() { RestoreCursor(); }
+Tfrm_SQLUPDATE::~Tfrm_SQLUPDATE() {
+  RestoreCursor();
+}
 
 void Tfrm_SQLUPDATE::Execute(bool& ANeedUpdate) {
   ANeedUpdate = false;
@@ -67,13 +73,12 @@ void Tfrm_SQLUPDATE::Execute(bool& ANeedUpdate) {
 }
 
 void Tfrm_SQLUPDATE::HandleResult(const TSQLUpdateOutcome& AOutcome, bool& ANeedUpdate) {
-  IDialogService& dialogs = DialogService();
   std::string message;
   switch (AOutcome.Result) {
     case urOK:
       return;
     case urUpdated:
-      dialogs.ShowInformation(Format(SDatabaseUpdated, {AOutcome.SCRVersion}));
+      ShowInformation(Format(SDatabaseUpdated, {AOutcome.SCRVersion}));
       return;
     case urSCriptNotExists:
       message = Format(SScriptNotExists, {AOutcome.ScriptFileName});
@@ -86,7 +91,8 @@ void Tfrm_SQLUPDATE::HandleResult(const TSQLUpdateOutcome& AOutcome, bool& ANeed
       message = Format(SDatabaseUpper, {AOutcome.DBVersion, AOutcome.SCRVersion});
       break;
     case urErrorUpdating:
-      dialogs.ShowSQLUpdateError(AOutcome.DBVersion, AOutcome.SCRVersion, AOutcome.SQLCommand, AOutcome.ErrorMsg);
+      Tfrm_SQLUPDATEERROR::Execute(AOutcome.DBVersion, AOutcome.SCRVersion, AOutcome.SQLCommand,
+                                   AOutcome.ErrorMsg);
       break;
     case urErrorUpdating_InUse:
       message = SDatabaseInUse;
@@ -100,7 +106,7 @@ void Tfrm_SQLUPDATE::HandleResult(const TSQLUpdateOutcome& AOutcome, bool& ANeed
   }
   // Every other result, and one outside the list, stops the program: it never runs on a database of
   // another version than its own.
-  dialogs.Terminate(1, message);
+  TqevApplication::Terminate(1, message);
 }
 
 void Tfrm_SQLUPDATE::du_MAINScripterBeforeCommand(void*, const std::string& ACommand, int) {
@@ -118,7 +124,9 @@ void Tfrm_SQLUPDATE::du_MAINScripterAfterCommand(void*, const std::string&, int 
   QCoreApplication::processEvents();
 }
 
-bool Tfrm_SQLUPDATE::ConfirmUpdate(const std::string& AMessage) { return DialogService().Confirm(AMessage); }
+bool Tfrm_SQLUPDATE::ConfirmUpdate(const std::string& AMessage) {
+  return ShowMessageDialog(AMessage, mtConfirmation, {mbYes, mbNo}) == mrYes;
+}
 
 void Tfrm_SQLUPDATE::ShowWaitCursor() {
   if (FWaitCursor || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;

@@ -16,10 +16,12 @@ inline constexpr const char* SDatabaseUpdating =
     "Az adatbázis jelenleg frissítés alatt áll, ezért a program futtatása nem lehetséges!";
 inline constexpr const char* SDatabaseUpdated = "Az adatbázis frissítése befejeződött a(z) %s verzióra!";
 inline constexpr const char* SDatabaseUpper =
-    "Az adatbázis verziója %s magasabb, mint a frissítő állományban lévő verzió %s !\r\nFrissítse a programot és "
+    "Az adatbázis verziója %s magasabb, mint a frissítő állományban lévő verzió %s !\r\nFrissítse a "
+    "programot és "
     "lépjen be újra!";
 inline constexpr const char* SDatabaseInUse =
-    "Az adatbázis frissítése nem lehetséges, mert más felhasználók is használják!\r\nLéptesse ki a felhasználókat "
+    "Az adatbázis frissítése nem lehetséges, mert más felhasználók is használják!\r\nLéptesse ki a "
+    "felhasználókat "
     "és próbálja meg újra a frissítést!";
 inline constexpr const char* SUpdateUserCancel =
     "Az adatbázis frissítést a felhasználó megszakította, ezért a program futtatása nem lehetséges!";

@@ -12,8 +12,8 @@ public:
   Tfrm_SQLUPDATEERROR();
 
   // Fills the window and shows it modally.
-  static void Execute(const std::string& ADBVersion, const std::string& ASCRVersion, const std::string& ASQLCommand,
-                      const std::string& AErrorMsg);
+  static void Execute(const std::string& ADBVersion, const std::string& ASCRVersion,
+                      const std::string& ASQLCommand, const std::string& AErrorMsg);
   void Fill(const std::string& ADBVersion, const std::string& ASCRVersion, const std::string& ASQLCommand,
             const std::string& AErrorMsg);
 

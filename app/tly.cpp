@@ -1,14 +1,13 @@
 // The program's entry: module initialisation, the application object, the software identity, the data
 // module, the main window and the event loop.
-#include <cstdio>
 #include <memory>
 
 #include "app.application.h"
-#include "app.qtdialogs.h"
 #include "dmmain.h"
 #include "frmmain.h"
 #include "platform.crash.h"
 #include "platform.rtl.folders.h"
+#include "qevvcl.dialogs.h"
 #include "tly.startup.h"
 
 int main(int argc, char** argv) {
@@ -16,18 +15,10 @@ int main(int argc, char** argv) {
   InitializeModules();
 
   TTlyApplication application(argc, argv);
-  TQtDialogService dialogs;
-  SetDialogService(&dialogs);
+  InstallMessageDialogService();
   SetSoftwareIdentity();
 
-  std::unique_ptr<Tdm_MAIN> dataModule;
-  try {
-    dataModule = std::make_unique<Tdm_MAIN>();
-  } catch (const std::exception&) {
-    // A failure after the database is open (the tables, the posting configuration): the program must
-    // not run on closed tables.
-    dialogs.Terminate(1, ReportException(std::current_exception(), "Tdm_MAIN"));
-  }
+  std::unique_ptr<Tdm_MAIN> dataModule = CreateDataModule();
 
   int exitCode = 0;
   {

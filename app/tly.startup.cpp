@@ -1,5 +1,9 @@
 #include "tly.startup.h"
 
+#include "app.application.h"
+#include "dmmain.h"
+#include "qevvcl.application.h"
+
 #include "common.appconfig.h"
 #include "common.dbconfig.h"
 #include "common.feladas.h"
@@ -14,6 +18,7 @@
 #include "qev.core.variants.h"
 #include "qev.database.fields.h"
 #include "qev.serialization.base.h"
+#include "qevvcl.dialogs.h"
 
 #ifndef TLY_DEVELOPER_CONTACT
 #error "TLY_DEVELOPER_CONTACT is a setting of the build"
@@ -40,6 +45,8 @@ void InitializeModules() {
   // The invoice readers of data versions 1, 2 and 3.
   RegisterReaderInvoiceTypes();
   InitializeNOIInvoiceReaders();
+  // The Hungarian texts of the message dialogs.
+  HookDialogResourceStrings();
 }
 
 void FinalizeModules() {
@@ -58,4 +65,12 @@ void SetSoftwareIdentity() {
   params.SetSoftwareName("Fellora");
   params.SetSoftwareDevName("Corvell IT");
   params.SetSoftwareDevContact(TLY_DEVELOPER_CONTACT);
+}
+
+std::unique_ptr<Tdm_MAIN> CreateDataModule() {
+  try {
+    return std::make_unique<Tdm_MAIN>();
+  } catch (const std::exception&) {
+    TqevApplication::Terminate(1, ReportException(std::current_exception(), "Tdm_MAIN"));
+  }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // The program's start-up and shut-down steps that need no window.
 
 // Module initialisation, in the order of the units: the invoice client's endpoints, the type registry and
@@ -10,3 +11,9 @@ void FinalizeModules();
 
 // The software identity that the online invoice client sends with every request.
 void SetSoftwareIdentity();
+
+class Tdm_MAIN;
+// The data module. A failure after the database is open (the tables, the posting configuration) is
+// reported to the crash reporter and ends the program with exit code 1 and its message, so that the
+// program never runs on closed tables.
+std::unique_ptr<Tdm_MAIN> CreateDataModule();

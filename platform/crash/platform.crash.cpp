@@ -46,7 +46,9 @@ void WriteAll(int AFd, const char* AText, std::size_t ALength) {
   }
 }
 
-void WriteText(int AFd, const char* AText) { WriteAll(AFd, AText, std::strlen(AText)); }
+void WriteText(int AFd, const char* AText) {
+  WriteAll(AFd, AText, std::strlen(AText));
+}
 
 // Digits of a non-negative number without the C library (async-signal-safe).
 void WriteNumber(int AFd, long AValue) {
@@ -134,7 +136,7 @@ void InstallHandlers() {
   stack.ss_size = alternateStack.size();
   ::sigaltstack(&stack, nullptr);
 
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   action.sa_flags = SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
@@ -177,8 +179,8 @@ std::string DescribeException(const std::exception_ptr& AException) {
 std::string WriteReport(const std::string& AWhere, const std::exception_ptr& AException) {
   std::lock_guard lock(GuardLock);
   if (Folder.empty()) return "";
-  const std::string name = Folder + Program + "-crash-" + TimeStamp("%Y%m%d-%H%M%S") + "-" +
-                           std::to_string(::getpid()) + ".txt";
+  const std::string name =
+      Folder + Program + "-crash-" + TimeStamp("%Y%m%d-%H%M%S") + "-" + std::to_string(::getpid()) + ".txt";
   const std::string temp = name + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return "";
