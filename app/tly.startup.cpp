@@ -1,7 +1,13 @@
 #include "tly.startup.h"
 
+#include <QTimer>
+
 #include "app.application.h"
 #include "dmmain.h"
+#include "frmmain.h"
+#include "platform.crash.h"
+#include "platform.rtl.folders.h"
+#include "qevvcl.dialogs.h"
 #include "qevvcl.application.h"
 
 #include "common.appconfig.h"
@@ -73,4 +79,33 @@ std::unique_ptr<Tdm_MAIN> CreateDataModule() {
   } catch (const std::exception&) {
     TqevApplication::Terminate(1, ReportException(std::current_exception(), "Tdm_MAIN"));
   }
+}
+
+int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
+  platform::crash::Install(platform::rtl::CommonAppDataFolder() + "/TLY/crash", "tly");
+  InitializeModules();
+
+  TTlyApplication application(argc, argv);
+  InstallMessageDialogService();
+  SetSoftwareIdentity();
+
+  std::unique_ptr<Tdm_MAIN> dataModule = CreateDataModule();
+
+  int exitCode = 0;
+  {
+    Tfrm_MAIN mainWindow;
+    frm_MAIN = &mainWindow;
+    mainWindow.show();
+    if (AAfterFirstShow) QTimer::singleShot(0, &mainWindow, AAfterFirstShow);
+    exitCode = application.exec();
+    frm_MAIN = nullptr;
+  }
+  dataModule.reset();
+  try {
+    FinalizeModules();
+  } catch (const std::exception&) {
+    ReportException(std::current_exception(), "shutdown");
+    exitCode = exitCode == 0 ? 1 : exitCode;
+  }
+  return exitCode;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 // The program's start-up and shut-down steps that need no window.
 
@@ -17,3 +18,8 @@ class Tdm_MAIN;
 // reported to the crash reporter and ends the program with exit code 1 and its message, so that the
 // program never runs on closed tables.
 std::unique_ptr<Tdm_MAIN> CreateDataModule();
+
+// The whole program: the crash reporter, module initialisation, the application object, the message
+// dialogs, the software identity, the data module, the main window and the event loop; the exit code.
+// AAfterFirstShow runs once on the event loop after the main window was first shown.
+int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow = {});
