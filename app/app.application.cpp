@@ -15,7 +15,7 @@ bool TTlyApplication::notify(QObject* AReceiver, QEvent* AEvent) {
   try {
     return QApplication::notify(AReceiver, AEvent);
   } catch (const std::exception&) {
-    ReportException(std::current_exception(), "event loop");
+    ShowMessageOfType(ReportException(std::current_exception(), "event loop"), mtError);
     return false;
   }
 }
@@ -32,6 +32,5 @@ std::string ReportException(const std::exception_ptr& AException, const std::str
                  report.c_str());
     text = platform::text::Format(SUnexpectedError, {std::string(e.what()), report});
   }
-  ShowInformation(text);
   return text;
 }

@@ -14,6 +14,6 @@ public:
   bool notify(QObject* AReceiver, QEvent* AEvent) override;
 };
 
-// Writes a crash report of the exception and tells the user; a validation failure of a dialog is only
-// shown. The text the user saw.
+// What the user is told of an exception: for a validation failure of a dialog its message; for any other
+// its message and the crash report that is written of it here.
 std::string ReportException(const std::exception_ptr& AException, const std::string& AWhere);

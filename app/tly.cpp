@@ -1,4 +1,6 @@
 // The program's entry.
 #include "tly.startup.h"
 
-int main(int argc, char** argv) { return RunTly(argc, argv); }
+int main(int argc, char** argv) {
+  return RunTly(argc, argv);
+}

@@ -7,8 +7,9 @@
 #include "frmmain.h"
 #include "platform.crash.h"
 #include "platform.rtl.folders.h"
-#include "qevvcl.dialogs.h"
+#include "qev.core.dialogs.h"
 #include "qevvcl.application.h"
+#include "qevvcl.dialogs.h"
 
 #include "common.appconfig.h"
 #include "common.dbconfig.h"
@@ -104,7 +105,7 @@ int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
   try {
     FinalizeModules();
   } catch (const std::exception&) {
-    ReportException(std::current_exception(), "shutdown");
+    ShowMessageOfType(ReportException(std::current_exception(), "shutdown"), mtError);
     exitCode = exitCode == 0 ? 1 : exitCode;
   }
   return exitCode;

@@ -291,16 +291,14 @@ TEST_F(StartUp, FailureLateInTheDataModuleEndsWithItsMessageAndAReport) {
   RawExec(dbFile, "DROP TABLE FIRM");
   const TRun run = Run({"start"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Output.rfind(
-                "dialog 2: Váratlan hiba történt:\r\nno such table: FIRM\r\n\r\nA hibajelentés helye: ", 0),
-            0u)
-      << run.Output;
-  EXPECT_EQ(run.Output.find("started"), std::string::npos);
   std::vector<std::filesystem::path> reports;
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path() / "data" / "TLY" / "crash"))
     reports.push_back(entry.path());
   ASSERT_EQ(reports.size(), 1u);
+  // One message, naming the report; the start went no further.
+  EXPECT_EQ(run.Output,
+            "dialog 2: Váratlan hiba történt:\r\nno such table: FIRM\r\n\r\nA hibajelentés helye: " +
+                reports[0].string() + "\n");
   const std::string report = tly_test::ReadFileBytes(reports[0]);
   EXPECT_NE(report.find("Exception: ESQLiteError: no such table: FIRM"), std::string::npos) << report;
-  EXPECT_NE(run.Output.find(reports[0].string()), std::string::npos);
 }
