@@ -31,8 +31,11 @@ void TCredentialTable::LoadRows(std::vector<TRow>& ARows) {
   for (TRow& row : ARows)
     for (int column : columns)
       if (row[column].Kind() == TValue::TKind::Text) {
-        const std::string clear = platform::secret::Unprotect(row[column].AsText());
-        row[column] = clear.empty() ? TValue() : TValue(clear);
+        std::string clear = platform::secret::Unprotect(row[column].AsText());
+        if (clear.empty())
+          row[column] = nullptr;
+        else
+          row[column] = std::move(clear);
       }
 }
 
