@@ -1,8 +1,6 @@
-#include <cstdio>
+// The program's entry.
+#include "tly.startup.h"
 
-#include "tly.version.h"
-
-int main() {
-  std::printf("Tallyra %s\n", TLY_VERSION_TEXT);
-  return 0;
+int main(int argc, char** argv) {
+  return RunTly(argc, argv);
 }

@@ -49,7 +49,8 @@ public:
   virtual void RestoreCursor() = 0;
 };
 
-using TNotifyEvent = std::function<void(void* Sender)>;
+// Its own name: the configuration layer has a TNotifyEvent of its own, and both meet in the program.
+using TqevUpdateNotifyEvent = std::function<void(void* Sender)>;
 
 // Brings the database to the newest version of the multi-script file: the version row is the lock between
 // program instances, its update flag says a run is under way, and a run that stopped half way resumes at
@@ -71,8 +72,8 @@ public:
   TqevUpdateVersionInfo& VersionInfo() noexcept { return FVersionInfo; }
   IqevUpdateUserInterface* UserInterface() const noexcept { return FUserInterface; }
   void SetUserInterface(IqevUpdateUserInterface* AValue) noexcept { FUserInterface = AValue; }
-  TNotifyEvent OnBeforeUpdate;
-  TNotifyEvent OnAfterUpdate;
+  TqevUpdateNotifyEvent OnBeforeUpdate;
+  TqevUpdateNotifyEvent OnAfterUpdate;
 
   // The stored version, at most 15 characters; empty when Null.
   std::string DBVersion();

@@ -1,0 +1,112 @@
+#include "tly.startup.h"
+
+#include <QTimer>
+
+#include "app.application.h"
+#include "dmmain.h"
+#include "frmmain.h"
+#include "platform.crash.h"
+#include "platform.rtl.folders.h"
+#include "qev.core.dialogs.h"
+#include "qevvcl.application.h"
+#include "qevvcl.dialogs.h"
+
+#include "common.appconfig.h"
+#include "common.dbconfig.h"
+#include "common.feladas.h"
+#include "noi.core.params.h"
+#include "noi.core.utils.h"
+#include "noi.reader.h"
+#include "noi.reader.invoice.h"
+#include "noi.reader.invoicedata.h"
+#include "platform.xml.h"
+#include "qev.core.rtti.h"
+#include "qev.core.valueconverters.h"
+#include "qev.core.variants.h"
+#include "qev.database.fields.h"
+#include "qev.serialization.base.h"
+#include "qevvcl.dialogs.h"
+
+#ifndef TLY_DEVELOPER_CONTACT
+#error "TLY_DEVELOPER_CONTACT is a setting of the build"
+#endif
+
+void InitializeModules() {
+  platform::xml::InitParser();
+  // The online invoice client: its endpoints and number format.
+  InitializeNOICoreParams();
+  InitializeNOICoreUtils();
+  // The framework core: the type registry, the variants, the value converters, the serializer's settings.
+  RegisterQevCoreRttiTypes();
+  InitializeQevCoreVariants();
+  TValueConverterFactory::Initialize();
+  InitializeSerializationBase();
+  // The configuration objects; the application settings are read from their file.
+  RegisterAppConfigTypes();
+  RegisterFeladasConfigTypes();
+  InitializeAppConfig();
+  InitializeDBConfig();
+  InitializeFeladasConfig();
+  // The database layer's trimmed string fields as the default string fields.
+  RegisterFieldClasses();
+  // The invoice readers of data versions 1, 2 and 3.
+  RegisterReaderInvoiceTypes();
+  InitializeNOIInvoiceReaders();
+  // The Hungarian texts of the message dialogs.
+  HookDialogResourceStrings();
+}
+
+void FinalizeModules() {
+  FinalizeNOIReader();
+  FinalizeFeladasConfig();
+  FinalizeDBConfig();
+  FinalizeAppConfig();
+  FinalizeSerializationBase();
+  TValueConverterFactory::Finalize();
+  FinalizeNOICoreParams();
+}
+
+void SetSoftwareIdentity() {
+  TNOIParams& params = NOIParams();
+  params.SetSoftwareID("FELLORANDOK-000001");
+  params.SetSoftwareName("Fellora");
+  params.SetSoftwareDevName("Corvell IT");
+  params.SetSoftwareDevContact(TLY_DEVELOPER_CONTACT);
+}
+
+std::unique_ptr<Tdm_MAIN> CreateDataModule() {
+  try {
+    return std::make_unique<Tdm_MAIN>();
+  } catch (const std::exception&) {
+    TqevApplication::Terminate(1, ReportException(std::current_exception(), "Tdm_MAIN"));
+  }
+}
+
+int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
+  platform::crash::Install(platform::rtl::CommonAppDataFolder() + "/TLY/crash", "tly");
+  InitializeModules();
+
+  TTlyApplication application(argc, argv);
+  InstallMessageDialogService();
+  SetSoftwareIdentity();
+
+  std::unique_ptr<Tdm_MAIN> dataModule = CreateDataModule();
+
+  int exitCode = 0;
+  {
+    Tfrm_MAIN mainWindow;
+    frm_MAIN = &mainWindow;
+    mainWindow.show();
+    if (AAfterFirstShow) QTimer::singleShot(0, &mainWindow, AAfterFirstShow);
+    exitCode = application.exec();
+    frm_MAIN = nullptr;
+  }
+  dataModule.reset();
+  try {
+    FinalizeModules();
+  } catch (const std::exception&) {
+    ShowMessageOfType(ReportException(std::current_exception(), "shutdown"), mtError);
+    exitCode = exitCode == 0 ? 1 : exitCode;
+  }
+  return exitCode;
+}
