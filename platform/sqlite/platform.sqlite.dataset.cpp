@@ -1,8 +1,10 @@
 #include "platform.sqlite.dataset.h"
 
 #include "platform.text.casing.h"
+#include "platform.text.formatsettings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 namespace platform::sqlite {
@@ -65,6 +67,30 @@ void RegisterFieldClass(TFieldType type, TFieldFactory factory) {
 TField::TField(TDataSet& dataSet, const TFieldDef& def, int index) : FDataSet(dataSet), FDef(def), FIndex(index) {}
 
 TValue TField::Value() const { return FDataSet.ActiveCellConst(FIndex); }
+
+void TField::SetAsString(const std::string& value) {
+  const TFieldType type = DataType();
+  if (type != TFieldType::ftFloat && type != TFieldType::ftCurrency && type != TFieldType::ftBCD) {
+    SetValue(value);
+    return;
+  }
+  std::string text = value;
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  if (text.empty()) {
+    SetValue(TValue());
+    return;
+  }
+  const char separator = platform::text::FormatSettings().DecimalSeparator;
+  std::replace(text.begin(), text.end(), separator, '.');
+  double number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  // A "." is no decimal separator where the regional one is another character.
+  const bool foreignPoint = separator != '.' && value.find('.') != std::string::npos;
+  if (error != std::errc() || end != text.data() + text.size() || foreignPoint)
+    throw EDatabaseError(platform::rtl::FormatResString(SInvalidFloatValue, {value, DisplayLabel()}));
+  SetValue(number);
+}
 
 void TField::SetValue(TValue value) {
   const TDataSetState state = FDataSet.State();
@@ -346,7 +372,7 @@ void TDataSet::Post() {
   if (BeforePost) BeforePost(*this);
   for (const auto& f : FFields)
     if (f->Required() && !f->Calculated() && FBuffer[f->Index()].IsNull())
-      throw EDatabaseError("Field '" + f->DisplayLabel() + "' must have a value");
+      throw EDatabaseError(platform::rtl::FormatResString(SFieldRequired, {f->DisplayLabel()}));
   TRow row = FBuffer;
   if (FState == TDataSetState::dsInsert) {
     StoreInsert(row, FChanged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform.rtl.resourcestring.h"
 #include "platform.sqlite.errors.h"
 #include "platform.sqlite.value.h"
 
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace platform::sqlite {
+
+// The data-access messages, which start-up may replace by the program's own texts.
+inline platform::rtl::TResourceString SFieldRequired{"Field '%s' must have a value"};
+inline platform::rtl::TResourceString SInvalidFloatValue{"'%s' is not a valid floating point value for field '%s'"};
 
 enum class TFieldType {
   ftUnknown, ftString, ftFixedChar, ftWideString, ftFixedWideChar, ftSmallint, ftInteger, ftLargeint,
@@ -69,7 +74,8 @@ public:
 
   std::string AsString() const { return Value().AsText(); }
   // Every text assignment comes here, so a field class can shape the text before it is stored.
-  virtual void SetAsString(const std::string& value) { SetValue(value); }
+  // A floating-point field takes the text in the regional number form; the empty text is Null.
+  virtual void SetAsString(const std::string& value);
   std::int64_t AsInteger() const { return Value().AsInteger(); }
   void SetAsInteger(std::int64_t value) { SetValue(value); }
   double AsFloat() const { return Value().AsFloat(); }

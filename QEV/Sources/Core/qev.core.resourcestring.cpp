@@ -19,11 +19,6 @@ void Redirect(TResourceString& resource, const std::string& text) {
 
 }  // namespace
 
-std::string LoadResString(const TResourceString& AResource) {
-  const std::string* current = AResource.Current.load(std::memory_order_acquire);
-  return current ? *current : std::string(AResource.Default);
-}
-
 void TqevResourceString::Hook(TResourceString& AResource, std::string_view AResourceStr) {
   std::lock_guard lock(gLock);
   if (!gTable) gTable = std::make_unique<std::map<TResourceString*, TqevResData>>();

@@ -1,22 +1,13 @@
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <string_view>
 
-// A replaceable platform message: code declares it once with its built-in text and reads it
-// through LoadResString, so that a replacement installed at start-up is seen everywhere.
-struct TResourceString {
-  explicit constexpr TResourceString(std::string_view ADefault) : Default(ADefault) {}
-  TResourceString(const TResourceString&) = delete;
-  TResourceString& operator=(const TResourceString&) = delete;
+#include "platform.rtl.resourcestring.h"
 
-  std::string_view Default;
-  // The text in force instead of Default; the texts it points to live until the process ends.
-  std::atomic<const std::string*> Current{nullptr};
-};
-
-std::string LoadResString(const TResourceString& AResource);
+// The platform layer declares its replaceable messages; they are hooked from here.
+using platform::rtl::LoadResString;
+using platform::rtl::TResourceString;
 
 struct TqevResData {
   std::string OriginalStr;

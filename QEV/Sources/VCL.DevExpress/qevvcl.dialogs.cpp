@@ -1,5 +1,7 @@
 #include "qevvcl.dialogs.h"
 
+#include "platform.sqlite.dataset.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -153,6 +155,12 @@ void HookDialogResourceStrings() {
   TqevResourceString::Hook(SMsgDlgHelpNone, "Nem áll rendelkezésre segítség");
   TqevResourceString::Hook(SMsgDlgHelpHelp, "Segít");
   TqevResourceString::Hook(SCannotOpenClipboard, "Nem lehet megnyitni a vágólapot: %s");
+}
+
+void HookDataResourceStrings() {
+  TqevResourceString::Hook(platform::sqlite::SFieldRequired, "A(z) '%s' adatot kötelező kitölteni!");
+  TqevResourceString::Hook(platform::sqlite::SInvalidFloatValue,
+                           "A(z) '%s' adat nem megfelelő érték a következő mezőnek: '%s'!");
 }
 
 std::string ButtonCaptionOf(TMsgDlgBtn AButton) {

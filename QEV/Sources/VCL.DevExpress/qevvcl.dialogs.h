@@ -31,6 +31,9 @@ extern TResourceString SMsgDlgHelpHelp;
 extern TResourceString SCannotOpenClipboard;
 
 void HookDialogResourceStrings();
+// The Hungarian texts of the data set's two field messages (a required field left empty, a text that
+// is no number for a floating-point field).
+void HookDataResourceStrings();
 
 // The caption a button of that kind shows, with its "&" mnemonic.
 std::string ButtonCaptionOf(TMsgDlgBtn AButton);
