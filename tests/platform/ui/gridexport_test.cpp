@@ -12,6 +12,7 @@
 
 #include "platform.rtl.exceptions.h"
 #include "test_files.h"
+#include "ui_test_app.h"
 
 extern char** environ;
 
@@ -123,10 +124,7 @@ TEST(GridExportTest, EveryKindAppearsWholeAndAnUnwritableTargetRaises) {
 }
 
 TEST(GridExportTest, TheViewGivesItsVisibleColumnsAndAllRowsOfCollapsedGroups) {
-  static int argc = 1;
-  static char name[] = "test_platform_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  UiTestApplication();
   QStandardItemModel model;
   model.setHorizontalHeaderLabels({"Csoport", "Rejtett", "Összeg"});
   auto* group = new QStandardItem("2026. január");
