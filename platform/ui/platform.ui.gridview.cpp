@@ -1,5 +1,6 @@
 #include "platform.ui.gridview.h"
 
+#include <QContextMenuEvent>
 #include <algorithm>
 
 namespace platform::ui {
@@ -91,6 +92,11 @@ void GridView::ApplyToGroup(const QModelIndex& AGroup, int ACommand) {
     const RecordKey key = KeyOf(record);
     SetSelected(key, ACommand == 0 ? true : ACommand == 1 ? false : !IsSelected(key));
   }
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* AEvent) {
+  if (!FPopupMenu) return QTreeView::contextMenuEvent(AEvent);
+  FPopupMenu->popup(AEvent->globalPos());
 }
 
 void GridView::Changed() {

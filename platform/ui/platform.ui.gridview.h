@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMenu>
+#include <QPointer>
 #include <QTreeView>
 #include <QVariantList>
 #include <vector>
@@ -40,12 +42,20 @@ public:
   // Select (0), clear (1) or invert (2) the records of a group and of its subgroups; each gets a row.
   void ApplyToGroup(const QModelIndex& AGroup, int ACommand);
 
+  // The menu a right click shows, or none; the view does not own it.
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* AMenu) { FPopupMenu = AMenu; }
+
+protected:
+  void contextMenuEvent(QContextMenuEvent* AEvent) override;
+
 private:
   void Changed();
 
   std::vector<int> FKeyColumns{0};
   bool FMultiSelect = false;
   std::vector<RecordKey> FSelected;
+  QPointer<QMenu> FPopupMenu;
 };
 
 }  // namespace platform::ui
