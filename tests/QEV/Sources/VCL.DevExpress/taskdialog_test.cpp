@@ -127,12 +127,12 @@ TEST_F(TaskDialogTest, TypedMaskEditTextsAreReadBackByNameInAnyCase) {
     from->setFocus();
     QTest::keyClicks(from, "311");
     QTest::keyClick(from, Qt::Key_Return);
-    enterMoved = to->hasFocus() && AForm.isVisible();
+    enterMoved = AForm.focusWidget() == to && AForm.isVisible();
     QTest::keyClicks(to, "4661");
     QTest::keyClick(to, Qt::Key_Return, Qt::ControlModifier);
-    ctrlEnterStayed = to->hasFocus() && AForm.isVisible();
+    ctrlEnterStayed = AForm.focusWidget() == to && AForm.isVisible();
     QTest::keyClick(to, Qt::Key_Return, Qt::ShiftModifier);
-    shiftEnterBack = from->hasFocus();
+    shiftEnterBack = AForm.focusWidget() == from;
     Button(&AForm, "Ok")->click();
   });
   EXPECT_EQ(result, 1);
