@@ -1,5 +1,5 @@
 // Shows one of the toolkit's windows for a screenshot under Xvfb, for ten seconds:
-//   qevvcl_gallery dialog | groupbox [skin]
+//   qevvcl_gallery dialog | groupbox | taskdialog [skin]
 #include <QApplication>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -12,6 +12,7 @@
 #include "qevvcl.devexpress.lookandfeel.h"
 #include "qevvcl.dialogs.h"
 #include "qevvcl.hungarian.h"
+#include "qevvcl.taskdialog.h"
 
 namespace {
 
@@ -50,6 +51,42 @@ int main(int argc, char** argv) {
         "programból, mielőtt végrehajta a frissítést!\r\n\nIndulhat a frissítés?",
         mtConfirmation, {mbYes, mbNo, mbCancel});
     return ShowMessageDialogForm(form.get(), 0, 40, 40, {});
+  }
+  if (mode == "taskdialog") {
+    QTimer::singleShot(10000, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    RegisterTaskDialogContents();
+    TqevTaskDialog dialog;
+    dialog.Title = "Főkönyvi számok cseréje";
+    dialog.Header = "Főkönyvi szám csere";
+    dialog.HeaderIcon = tdiQuestion;
+    dialog.Instruction = "Adja meg a cserélendő és az új főkönyvi számot!";
+    dialog.Footer = "A csere minden kijelölt tételre vonatkozik.";
+    dialog.FooterIcon = tdiInformation;
+    dialog.Details = "A csere után a tételeket újra ellenőrizze.";
+    dialog.Verification = "Ne kérdezze újra ebben a munkamenetben";
+    dialog.CommonButtons = {cbOK, cbCancel};
+    dialog.Contents()
+        .Add("FKVSZ_FROM", "TqevcxMaskEditContentProperties")
+        .Properties<TqevcxMaskEditContentProperties>()
+        ->Text = "Cserélendő főkönyvi szám:";
+    dialog.Contents()
+        .Add("FKVSZ_TO", "TqevcxMaskEditContentProperties")
+        .Properties<TqevcxMaskEditContentProperties>()
+        ->Text = "Új főkönyvi szám:";
+    auto* kind =
+        dialog.Contents().Add("KIND", "TqevRadioContentProperties").Properties<TqevRadioContentProperties>();
+    kind->Text = "Tételek";
+    kind->Items = {"Tartozik", "Követel"};
+    kind->ItemIndex = 0;
+    kind->Columns = 2;
+    dialog.Contents()
+        .Add("CHECK", "TqevcxCheckBoxContentProperties")
+        .Properties<TqevcxCheckBoxContentProperties>()
+        ->Caption = "Csak az üres főkönyvi számú tételek";
+    if (argc > 3) QTimer::singleShot(300, [&dialog] { dialog.Form()->ToggleDetails(); });
+    return dialog.Execute();
   }
   QWidget window;
   window.setWindowTitle(QStringLiteral("Konverter beállítások"));

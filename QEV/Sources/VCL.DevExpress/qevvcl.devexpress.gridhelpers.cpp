@@ -1,0 +1,212 @@
+#include "qevvcl.devexpress.gridhelpers.h"
+
+#include <QAction>
+#include <QMenu>
+#include <map>
+#include <memory>
+
+#include "platform.text.casing.h"
+
+namespace {
+
+constexpr const char* kMenuName = "pm_MULTISELECT";
+constexpr const char* kItemNames[] = {"mi_MS_SEPARATOR", "mi_MS_SELECTALL", "mi_MS_UNSELECTALL",
+                                      "mi_MS_INVERTSELECT"};
+
+struct TGridHelperState {
+  std::map<QMenu*, TqevTableView*> MenuViews;
+  std::map<const TqevTableView*, TqevMultiSelectDefinition> Definitions;
+};
+std::unique_ptr<TGridHelperState> gState;
+
+TGridHelperState& State() {
+  if (!gState) throw EQEVGridHelperException("The grid helpers are not initialised");
+  return *gState;
+}
+
+bool IsHelperItem(const QAction* AItem) {
+  for (const char* name : kItemNames)
+    if (platform::text::SameText(AItem->objectName().toStdString(), name)) return true;
+  return false;
+}
+
+QAction* AddItem(QMenu* AMenu, const char* AName, const char* ACaption, int ATag) {
+  QAction* item = AMenu->addAction(QString::fromUtf8(ACaption));
+  item->setObjectName(AName);
+  item->setData(ATag);
+  QObject::connect(item, &QAction::triggered,
+                   [item] { TqevTableViewSelectionHelper::MultiSelectItemClick(item); });
+  return item;
+}
+
+}  // namespace
+
+void InitializeGridHelpers() {
+  gState = std::make_unique<TGridHelperState>();
+}
+
+void FinalizeGridHelpers() {
+  gState.reset();
+}
+
+void TqevTableViewSelectionHelper::ActivateMultiSelect(TqevTableView* ATableView) {
+  ActivateMultiSelect(ATableView, TqevMultiSelectDefinition{});
+}
+
+void TqevTableViewSelectionHelper::ActivateMultiSelect(
+    TqevTableView* ATableView, const TqevMultiSelectDefinition& AMultiSelectDefinition) {
+  ApplyMultiSelect(ATableView, true, AMultiSelectDefinition);
+}
+
+void TqevTableViewSelectionHelper::DeActivateMultiSelect(
+    TqevTableView* ATableView, const TqevMultiSelectDefinition& AOldSelectDefinition) {
+  ApplyMultiSelect(ATableView, false, AOldSelectDefinition);
+}
+
+TqevMultiSelectDefinition TqevTableViewSelectionHelper::DefinitionOf(const TqevTableView* ATableView) {
+  const auto found = State().Definitions.find(ATableView);
+  return found == State().Definitions.end() ? TqevMultiSelectDefinition{} : found->second;
+}
+
+void TqevTableViewSelectionHelper::ApplyMultiSelect(TqevTableView* ATableView, bool AOn,
+                                                    const TqevMultiSelectDefinition& ADefinition) {
+  TGridHelperState& state = State();
+  ATableView->SetMultiSelect(AOn);
+  state.Definitions[ATableView] = ADefinition;
+  QMenu* menu = ATableView->PopupMenu();
+  if (!AOn) {
+    if (!menu) return;
+    state.MenuViews.erase(menu);
+    if (menu->objectName() == kMenuName) {
+      ATableView->SetPopupMenu(nullptr);
+      delete menu;
+      return;
+    }
+    for (QAction* item : menu->actions())
+      if (IsHelperItem(item)) {
+        menu->removeAction(item);
+        delete item;
+      }
+    return;
+  }
+  if (menu) {
+    menu->addSeparator()->setObjectName(kItemNames[0]);
+  } else {
+    menu = new QMenu(ATableView);
+    menu->setObjectName(kMenuName);
+    ATableView->SetPopupMenu(menu);
+  }
+  AddItem(menu, kItemNames[1], "Összes sort kijelöli", 0);
+  AddItem(menu, kItemNames[2], "Összes kijelölést visszavonja", 1);
+  AddItem(menu, kItemNames[3], "Kijelölést megfordítja", 2);
+  state.MenuViews[menu] = ATableView;
+}
+
+void TqevTableViewSelectionHelper::MultiSelectItemClick(QAction* AItem) {
+  auto* menu = qobject_cast<QMenu*>(AItem->parent());
+  if (!menu || !gState) return;
+  const auto found = gState->MenuViews.find(menu);
+  if (found == gState->MenuViews.end()) return;
+  TqevTableView* view = found->second;
+  const int tag = AItem->data().toInt();
+  const QModelIndex focused = view->currentIndex();
+  if (TqevTableView::IsGroupRow(focused)) {
+    view->ApplyToGroup(focused, tag == 1 || tag == 2 ? tag : 0);
+    return;
+  }
+  if (tag == 1)
+    ClearSelection(view);
+  else if (tag == 2)
+    InvertSelection(view);
+  else
+    SelectAll(view);
+}
+
+void TqevTableViewSelectionHelper::SelectAll(TqevTableView* ATableView) {
+  ATableView->SelectAllRecords();
+}
+
+void TqevTableViewSelectionHelper::ClearSelection(TqevTableView* ATableView) {
+  ATableView->ClearRecordSelection();
+}
+
+void TqevTableViewSelectionHelper::InvertSelection(TqevTableView* ATableView) {
+  ATableView->InvertRecordSelection();
+}
+
+void TqevTableViewSelectionHelper::SelectCurrent(TqevTableView* ATableView) {
+  const QModelIndex focused = ATableView->currentIndex();
+  if (focused.isValid() && !TqevTableView::IsGroupRow(focused))
+    ATableView->SetSelected(ATableView->KeyOf(focused.siblingAtColumn(0)), true);
+}
+
+bool TqevTableViewSelectionHelper::HasSelection(const TqevTableView* ATableView) {
+  return !ATableView->SelectedKeys().empty();
+}
+
+void TqevTableViewSelectionHelper::Select(TqevTableView* ATableView, const QVariantList& ASelectData) {
+  if (!ATableView || ASelectData.isEmpty()) return;
+  ATableView->ClearRecordSelection();
+  const bool multi = ATableView->MultiSelect();
+  const qsizetype count = multi ? ASelectData.size() : 1;
+  for (qsizetype i = 0; i < count; ++i) {
+    const QVariant& data = ASelectData[i];
+    const platform::ui::RecordKey key =
+        data.metaType().id() == QMetaType::QVariantList ? data.toList() : platform::ui::RecordKey{data};
+    const QModelIndex record = ATableView->FindRecord(key);
+    if (!record.isValid()) continue;
+    ATableView->setCurrentIndex(record);
+    // Every query here fetches all rows: a found record is selected with multi-select; a single-select
+    // view toggles it, so a key given twice leaves it unselected.
+    if (multi)
+      ATableView->SetSelected(key, true);
+    else
+      ATableView->ToggleSelected(key);
+  }
+  if (!multi) CenterFocusedRecord(ATableView);
+}
+
+void TqevTableViewSelectionHelper::Select(TqevTableView* ATableView, const QVariant& ASelectData) {
+  Select(ATableView, QVariantList{ASelectData});
+}
+
+void TqevTableViewSelectionHelper::CenterFocusedRecord(TqevTableView* ATableView) {
+  const QModelIndex focused = ATableView->currentIndex();
+  if (!focused.isValid() || focused.parent().isValid()) return;
+  ATableView->scrollTo(focused, QAbstractItemView::PositionAtCenter);
+}
+
+int TqevTableViewSelectionHelper::FindColumnByFieldName(const TqevTableView* ATableView,
+                                                        const std::string& AName) {
+  const QAbstractItemModel* model = ATableView ? ATableView->model() : nullptr;
+  if (!model) return -1;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    QVariant name = model->headerData(column, Qt::Horizontal, Qt::UserRole);
+    if (!name.isValid()) name = model->headerData(column, Qt::Horizontal, Qt::DisplayRole);
+    if (platform::text::SameText(name.toString().toStdString(), AName)) return column;
+  }
+  return -1;
+}
+
+QVariant TqevTableViewSelectionHelper::GetSelectedRowValue(const TqevTableView* ATableView, int AColumn,
+                                                           int ARow) {
+  if (!ATableView || AColumn < 0 || ARow < 0 || ARow >= static_cast<int>(ATableView->SelectedKeys().size()))
+    return {};
+  const QModelIndex record =
+      ATableView->FindRecord(ATableView->SelectedKeys()[static_cast<std::size_t>(ARow)]);
+  return record.isValid() ? TcxGridValueHelper::Value(record, AColumn) : QVariant();
+}
+
+void TqevTableViewDrawHelper::DrawEmptyCell(QPainter& ACanvas, const QRect& ABounds,
+                                            const QColor& ABackground) {
+  ACanvas.save();
+  ACanvas.fillRect(ABounds, ABackground);
+  ACanvas.fillRect(ABounds, QBrush(QColor(0x80, 0x80, 0x80), Qt::FDiagPattern));
+  ACanvas.restore();
+}
+
+QVariant TcxGridValueHelper::Value(const TqevTableView* ATableView, int AItem) {
+  if (!ATableView) return {};
+  const QModelIndex focused = ATableView->currentIndex();
+  return focused.isValid() ? Value(focused, AItem) : QVariant();
+}
