@@ -14,6 +14,18 @@
 #include "common.appconfig.h"
 #include "common.dbconfig.h"
 #include "common.feladas.h"
+#include "converter.armada.h"
+#include "converter.corvell.h"
+#include "converter.frames.h"
+#include "converter.hessyn.h"
+#include "converter.kulcssoft.h"
+#include "converter.nagymachinator.h"
+#include "converter.niara.h"
+#include "converter.novitax.h"
+#include "converter.quibill.h"
+#include "converter.rlb.h"
+#include "converter.tensoft.frame.h"
+#include "converter.tensoft.h"
 #include "noi.core.params.h"
 #include "noi.core.utils.h"
 #include "noi.reader.h"
@@ -26,6 +38,8 @@
 #include "qev.database.fields.h"
 #include "qev.serialization.base.h"
 #include "qevvcl.dialogs.h"
+#include "qevvcl.hungarian.h"
+#include "qevvcl.taskdialog.h"
 
 #ifndef TLY_DEVELOPER_CONTACT
 #error "TLY_DEVELOPER_CONTACT is a setting of the build"
@@ -49,14 +63,32 @@ void InitializeModules() {
   InitializeFeladasConfig();
   // The database layer's trimmed string fields as the default string fields.
   RegisterFieldClasses();
+  // The output formats under their codes.
+  RegisterArmadaConverter();
+  RegisterQuibillConverter();
+  RegisterKulcsSoftConverters();
+  RegisterCorvellConverter();
+  RegisterNagyMachinatorConverter();
+  RegisterNovitaxConverter();
+  RegisterRLBConverters();
   // The invoice readers of data versions 1, 2 and 3.
   RegisterReaderInvoiceTypes();
   InitializeNOIInvoiceReaders();
-  // The Hungarian texts of the message dialogs.
+  // The Hungarian texts of the message dialogs, the data set's messages and the toolkit.
   HookDialogResourceStrings();
+  HookDataResourceStrings();
+  HungarianWizardTexts();
+  HungarianEditorTexts();
+  HungarianGridTexts();
+  RegisterTaskDialogContents();
+  RegisterNiaraConverter();
+  RegisterTenSoftConverter();
+  RegisterHessynConverter();
 }
 
 void FinalizeModules() {
+  UnregisterTaskDialogContents();
+  TCustomConverter::ClearWriters();
   FinalizeNOIReader();
   FinalizeFeladasConfig();
   FinalizeDBConfig();
@@ -88,6 +120,10 @@ int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
 
   TTlyApplication application(argc, argv);
   InstallMessageDialogService();
+  InstallQtHungarianTranslation();
+  // The settings panels of the output formats, made by converter code.
+  RegisterConverterSettingFrames();
+  RegisterTenSoftConverterSettingFrame();
   SetSoftwareIdentity();
 
   std::unique_ptr<Tdm_MAIN> dataModule = CreateDataModule();

@@ -126,7 +126,8 @@ void BM_DecodeCompressedAtTheLimit(benchmark::State& state) {
 void BM_InflateAtTheLimit(benchmark::State& state) {
   const std::string text = InvoiceOfSize(Limit);
   const std::vector<uint8_t> compressed = TGzip::Compress(std::vector<uint8_t>(text.begin(), text.end()));
-  MeasurePeak(state, compressed.size(), [&] { benchmark::DoNotOptimize(TGzip::DeCompress(compressed, Limit)); });
+  MeasurePeak(state, compressed.size(),
+              [&] { benchmark::DoNotOptimize(TGzip::DeCompress(compressed, Limit)); });
 }
 
 void BM_DecodePlainAtTheLimit(benchmark::State& state) {

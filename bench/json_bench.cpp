@@ -20,7 +20,8 @@ constexpr int ObjectCount = 10000;
 
 // The rate of objects written or read, beside the time of one pass over all of them.
 void ReportObjects(benchmark::State& state) {
-  state.counters["objects/s"] = benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["objects/s"] =
+      benchmark::Counter(double(ObjectCount) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 std::unique_ptr<TqevJsonDocument> BuildDocument(bool formated) {
@@ -138,7 +139,8 @@ TBenchHolder* BenchHolder() {
   static TBenchHolder holder;
   std::call_once(once, [] {
     BenchList();
-    RegisterClass<TBenchHolder, TObject>("bench", "TBenchHolder").Field("FItems", &TBenchHolder::FItems, mvPrivate);
+    RegisterClass<TBenchHolder, TObject>("bench", "TBenchHolder")
+        .Field("FItems", &TBenchHolder::FItems, mvPrivate);
     for (const TBenchItem* item : *BenchList()) holder.FItems->Add(new TBenchItem(*item));
   });
   return &holder;

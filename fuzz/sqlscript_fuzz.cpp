@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "platform.text.unicode.h"
 #include "qev.database.multiscript.h"
 #include "qev.database.scriptparser.h"
-#include "platform.text.unicode.h"
 
 namespace {
 

@@ -47,4 +47,6 @@ std::string TNOI::NOIInvoiceStatusTypeToStr(TNOIInvoiceStatusType AValue) {
   return std::string(NOIWireText(NOIInvoiceStatusTypeTexts, AValue));
 }
 
-std::string TNOI::BoolToStr(bool AValue) { return std::string(NOIBooleanTexts[AValue ? 1 : 0]); }
+std::string TNOI::BoolToStr(bool AValue) {
+  return std::string(NOIBooleanTexts[AValue ? 1 : 0]);
+}

@@ -19,8 +19,8 @@ inline constexpr std::array<std::string_view, 2> NOITechnicalResultCodeTypeTexts
 inline constexpr std::array<std::string_view, 3> NOIBusinessResultCodeTypeTexts = {"ERROR", "WARN", "INFO"};
 inline constexpr std::array<std::string_view, 4> NOIAnnulmentVerificationStatusTypeTexts = {
     "NOT_VERIFIABLE", "VERIFICATION_PENDING", "VERIFICATION_DONE", "VERIFICATION_REJECTED"};
-inline constexpr std::array<std::string_view, 5> NOIInvoiceStatusTypeTexts = {"RECEIVED", "PROCESSING", "SAVED",
-                                                                              "DONE", "ABORTED"};
+inline constexpr std::array<std::string_view, 5> NOIInvoiceStatusTypeTexts = {"RECEIVED", "PROCESSING",
+                                                                              "SAVED", "DONE", "ABORTED"};
 inline constexpr std::array<std::string_view, 2> NOIBooleanTexts = {"false", "true"};
 
 class TNOI {

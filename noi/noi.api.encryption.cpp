@@ -14,7 +14,9 @@
 
 namespace {
 
-RawByteString AnsiBytes(std::string_view AValue) { return RawByteString(platform::text::Utf8ToAnsi(AValue)); }
+RawByteString AnsiBytes(std::string_view AValue) {
+  return RawByteString(platform::text::Utf8ToAnsi(AValue));
+}
 
 }  // namespace
 

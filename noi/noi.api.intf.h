@@ -115,7 +115,8 @@ public:
   virtual TNOIIntf<INOIDetailedAddressType_data> GetTaxpayerAddress() const = 0;
 };
 
-class INOITaxpayerAddressListType : public virtual INOIListCollection<TNOIIntf<INOITaxpayerAddressItemType>> {};
+class INOITaxpayerAddressListType : public virtual INOIListCollection<TNOIIntf<INOITaxpayerAddressItemType>> {
+};
 
 class INOITaxpayerDataType : public virtual INOIInterface {
 public:

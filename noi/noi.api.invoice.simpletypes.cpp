@@ -34,8 +34,10 @@ const std::array<std::string_view, 7> VatOutOfScopeDescriptions = {
 
 const std::array<std::string_view, 4> VatAmountMismatchDescriptions = {
     "",
-    "az áfa felszámítása a 11. vagy 14. § alapján történt és az áfát a számla címzettjének meg kell térítenie",
-    "az áfa felszámítása a 11. vagy 14. § alapján történt és az áfát a számla címzettjének nem kell megtérítenie",
+    "az áfa felszámítása a 11. vagy 14. § alapján történt és az áfát a számla címzettjének meg kell "
+    "térítenie",
+    "az áfa felszámítása a 11. vagy 14. § alapján történt és az áfát a számla címzettjének nem kell "
+    "megtérítenie",
     UnknownDescription};
 
 }  // namespace
@@ -72,9 +74,13 @@ TLineNatureIndicator StrToLineNatureIndicator(std::string_view AValue) {
   return NOIWireTextValue(LineNatureIndicatorTexts, AValue, lniOther);
 }
 
-std::string VatExemptionDescription(TVatExemption AValue) { return Describe(VatExemptionDescriptions, AValue); }
+std::string VatExemptionDescription(TVatExemption AValue) {
+  return Describe(VatExemptionDescriptions, AValue);
+}
 
-std::string VatOutOfScopeDescription(TVatOutOfScope AValue) { return Describe(VatOutOfScopeDescriptions, AValue); }
+std::string VatOutOfScopeDescription(TVatOutOfScope AValue) {
+  return Describe(VatOutOfScopeDescriptions, AValue);
+}
 
 std::string VatAmountMismatchDescription(TVatAmountMismatch AValue) {
   return Describe(VatAmountMismatchDescriptions, AValue);

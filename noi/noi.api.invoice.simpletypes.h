@@ -23,32 +23,67 @@ enum TProductCodeCategory : int { pcVTSZ, pcSZJ, pcKN, pcAHK, pcCSK, pcKT, pcEJ,
 enum TProductFeeMeasuringUnit : int { pfmDarab, pfmKG };
 enum TProductFeeOperation : int { pfoRefund, pfoDeposit };
 enum TProductStream : int {
-  psBattery, psPackaging, psOtherPetrol, psElectronic, psTire, psCommercial, psPlastic, psOtherChemical, psPaper
+  psBattery,
+  psPackaging,
+  psOtherPetrol,
+  psElectronic,
+  psTire,
+  psCommercial,
+  psPlastic,
+  psOtherChemical,
+  psPaper
 };
 enum TTakeover : int {
-  to01, to02_aa, to02_ab, to02_b, to02_c, to02_d, to02_ea, to02_eb, to02_fa, to02_fb, to02_ga, to02_gb
+  to01,
+  to02_aa,
+  to02_ab,
+  to02_b,
+  to02_c,
+  to02_d,
+  to02_ea,
+  to02_eb,
+  to02_fa,
+  to02_fb,
+  to02_ga,
+  to02_gb
 };
 enum TUnitOfMeasure : int {
-  umPiece, umKilogram, umTon, umKWH, umDay, umHour, umMinute, umMonth,
-  umLiter, umKilometer, umCubicMeter, umMeter, umLinearMeter, umCarton, umPack, umOwn
+  umPiece,
+  umKilogram,
+  umTon,
+  umKWH,
+  umDay,
+  umHour,
+  umMinute,
+  umMonth,
+  umLiter,
+  umKilometer,
+  umCubicMeter,
+  umMeter,
+  umLinearMeter,
+  umCarton,
+  umPack,
+  umOwn
 };
 enum TInvoiceDirection : int { idOutbound, idInBound };
 enum TTransport : int { tVehicle, tVessel, tAirCraft };
 
-inline constexpr std::array<std::string_view, 8> VatExemptionTexts = {"",    "AAM", "TAM", "KBAET",
+inline constexpr std::array<std::string_view, 8> VatExemptionTexts = {"",      "AAM", "TAM", "KBAET",
                                                                       "KBAUK", "EAM", "NAM", "UNKNOWN"};
 inline constexpr std::array<std::string_view, 7> VatOutOfScopeTexts = {"",    "ATK", "EUFAD37", "EUFADE",
                                                                        "EUE", "HO",  "UNKNOWN"};
-inline constexpr std::array<std::string_view, 4> VatAmountMismatchTexts = {"", "REFUNDABLE_VAT", "NONREFUNDABLE_VAT",
-                                                                           "UNKNOWN"};
-inline constexpr std::array<std::string_view, 5> MarginSchemeIndicatorTexts = {"", "TRAVEL_AGENCY", "SECOND_HAND",
-                                                                               "ARTWORK", "ANTIQUES"};
+inline constexpr std::array<std::string_view, 4> VatAmountMismatchTexts = {"", "REFUNDABLE_VAT",
+                                                                           "NONREFUNDABLE_VAT", "UNKNOWN"};
+inline constexpr std::array<std::string_view, 5> MarginSchemeIndicatorTexts = {
+    "", "TRAVEL_AGENCY", "SECOND_HAND", "ARTWORK", "ANTIQUES"};
 inline constexpr std::array<std::string_view, 3> IncorporationTexts = {"ORGANIZATION", "SELF_EMPLOYED",
                                                                        "TAXABLE_PERSON"};
-inline constexpr std::array<std::string_view, 3> CustomerVatStatusTexts = {"DOMESTIC", "OTHER", "PRIVATE_PERSON"};
+inline constexpr std::array<std::string_view, 3> CustomerVatStatusTexts = {"DOMESTIC", "OTHER",
+                                                                           "PRIVATE_PERSON"};
 inline constexpr std::array<std::string_view, 3> TaxPayerAddressKindTexts = {"HQ", "SITE", "BRANCH"};
 inline constexpr std::array<std::string_view, 3> InvoiceOperationTexts = {"CREATE", "MODIFY", "STORNO"};
-inline constexpr std::array<std::string_view, 4> InvoiceAppearanceTexts = {"PAPER", "ELECTRONIC", "EDI", "UNKNOWN"};
+inline constexpr std::array<std::string_view, 4> InvoiceAppearanceTexts = {"PAPER", "ELECTRONIC", "EDI",
+                                                                           "UNKNOWN"};
 inline constexpr std::array<std::string_view, 3> InvoiceCategoryTexts = {"NORMAL", "SIMPLIFIED", "AGGREGATE"};
 inline constexpr std::array<std::string_view, 3> LineNatureIndicatorTexts = {"PRODUCT", "SERVICE", "OTHER"};
 inline constexpr std::array<std::string_view, 2> LineOperationTexts = {"CREATE", "MODIFY"};
@@ -59,12 +94,13 @@ inline constexpr std::array<std::string_view, 10> ProductCodeCategoryTexts = {
 inline constexpr std::array<std::string_view, 2> ProductFeeMeasuringUnitTexts = {"DARAB", "KG"};
 inline constexpr std::array<std::string_view, 2> ProductFeeOperationTexts = {"REFUND", "DEPOSIT"};
 inline constexpr std::array<std::string_view, 9> ProductStreamTexts = {
-    "BATTERY", "PACKAGING", "OTHER_PETROL", "ELECTRONIC", "TIRE", "COMMERCIAL", "PLASTIC", "OTHER_CHEMICAL", "PAPER"};
+    "BATTERY",    "PACKAGING", "OTHER_PETROL",   "ELECTRONIC", "TIRE",
+    "COMMERCIAL", "PLASTIC",   "OTHER_CHEMICAL", "PAPER"};
 inline constexpr std::array<std::string_view, 12> TakeoverTexts = {
     "01", "02_aa", "02_ab", "02_b", "02_c", "02_d", "02_ea", "02_eb", "02_fa", "02_fb", "02_ga", "02_gb"};
 inline constexpr std::array<std::string_view, 16> UnitOfMeasureTexts = {
-    "PIECE", "KILOGRAM", "TON",   "KWH",   "DAY",         "HOUR",  "MINUTE",       "MONTH",
-    "LITER", "KILOMETER", "CUBIC_METER", "METER", "LINEAR_METER", "CARTON", "PACK", "OWN"};
+    "PIECE", "KILOGRAM",  "TON",         "KWH",   "DAY",          "HOUR",   "MINUTE", "MONTH",
+    "LITER", "KILOMETER", "CUBIC_METER", "METER", "LINEAR_METER", "CARTON", "PACK",   "OWN"};
 inline constexpr std::array<std::string_view, 2> InvoiceDirectionTexts = {"OUTBOUND", "INBOUND"};
 
 // Wire text to value, without regard to case; a text that matches none gives the default

@@ -38,7 +38,8 @@ std::string NOIMaskSecrets(std::string_view AText) {
 }
 
 TNOIAbstractRestClient::TNOIAbstractRestClient(TXMLDocumentOwner* AOwner, int AStartingRequestID)
-    : FOwner(AOwner), FRequestID(AStartingRequestID < 0 ? 0 : AStartingRequestID),
+    : FOwner(AOwner),
+      FRequestID(AStartingRequestID < 0 ? 0 : AStartingRequestID),
       FOwnCounter(AStartingRequestID >= 0) {}
 
 void TNOIAbstractRestClient::SetBaseURL(const std::string& AValue) {
@@ -60,8 +61,9 @@ std::string TNOIAbstractRestClient::RequestSignature(std::string_view AOver) con
 
 void TNOIAbstractRestClient::CheckProperty(const std::string& AValue, std::string_view APropertyName) const {
   if (!AValue.empty()) return;
-  throw ENOIRestException(platform::text::Format("\"%s\" komponens \"%s\" tulajdonsága nem lehet üres!",
-                                                 {FName.empty() ? ClassName() : FName, std::string(APropertyName)}));
+  throw ENOIRestException(
+      platform::text::Format("\"%s\" komponens \"%s\" tulajdonsága nem lehet üres!",
+                             {FName.empty() ? ClassName() : FName, std::string(APropertyName)}));
 }
 
 void TNOIAbstractRestClient::WriteCommonHeader(TXMLDocument* AXMLDoc, TXMLNode ARoot) {
@@ -118,7 +120,8 @@ TNOIIntf<INOIInterface> TNOIAbstractRestClient::ReadErrorResponse(TXMLDocument* 
   TNOIIntf<INOIInterface> result;
   try {
     // An answer without a root element cannot be examined.
-    if (!AXMLDoc->Active() || !AXMLDoc->Document().Root()) throw ENOIRestException("No node in GenerealResponse");
+    if (!AXMLDoc->Active() || !AXMLDoc->Document().Root())
+      throw ENOIRestException("No node in GenerealResponse");
     TXMLNode root = AXMLDoc->Document().Root();
     if (root.NameMatches("GeneralErrorResponse")) {
       auto error = std::make_shared<TNOIGeneralErrorResponse>();
@@ -168,9 +171,11 @@ private:
 }  // namespace
 
 template <typename R, typename... Args>
-TNOIIntf<INOIInterface> TNOIAbstractRestClient::ReadAnswer(TXMLDocument* AXMLDoc, std::string_view AElementName,
+TNOIIntf<INOIInterface> TNOIAbstractRestClient::ReadAnswer(TXMLDocument* AXMLDoc,
+                                                           std::string_view AElementName,
                                                            std::string_view AMissingMessage,
-                                                           const TNOIIntf<INOIInterface>& AError, Args&&... AArgs) {
+                                                           const TNOIIntf<INOIInterface>& AError,
+                                                           Args&&... AArgs) {
   if (AError) return AError;
   if (!AXMLDoc->Active()) throw ENOIXMLException("XML Document not assigned!");
   TXMLNode root = AXMLDoc->Document().Root();
@@ -180,23 +185,25 @@ TNOIIntf<INOIInterface> TNOIAbstractRestClient::ReadAnswer(TXMLDocument* AXMLDoc
   return answer;
 }
 
-TNOIIntf<INOIInterface> TNOIAbstractRestClient::QueryInvoiceDigest(TNOIQueryInvoiceDigestOperationType AOperation,
-                                                                   TDateTime AFromDate, TDateTime AToDate,
-                                                                   TInvoiceDirection AInvoiceDirection,
-                                                                   int APageNumber) {
+TNOIIntf<INOIInterface> TNOIAbstractRestClient::QueryInvoiceDigest(
+    TNOIQueryInvoiceDigestOperationType AOperation, TDateTime AFromDate, TDateTime AToDate,
+    TInvoiceDirection AInvoiceDirection, int APageNumber) {
   TRequestDocument doc(FOwner);
   TNOIIntf<INOIInterface> error;
-  BuildQueryInvoiceDigestRequest(doc.Get(), AOperation, AFromDate, AToDate, AInvoiceDirection, APageNumber, error);
-  return ReadAnswer<TNOIQueryInvoiceDigestResponseType>(doc.Get(), "QueryInvoiceDigestResponse",
-                                                        "Hiányó response tag: QueryInvoiceDigestResponse", error);
+  BuildQueryInvoiceDigestRequest(doc.Get(), AOperation, AFromDate, AToDate, AInvoiceDirection, APageNumber,
+                                 error);
+  return ReadAnswer<TNOIQueryInvoiceDigestResponseType>(
+      doc.Get(), "QueryInvoiceDigestResponse", "Hiányó response tag: QueryInvoiceDigestResponse", error);
 }
 
-TNOIIntf<INOIInterface> TNOIAbstractRestClient::QueryInvoiceData(const std::string& AInvoiceNumber, int ABatchIndex,
+TNOIIntf<INOIInterface> TNOIAbstractRestClient::QueryInvoiceData(const std::string& AInvoiceNumber,
+                                                                 int ABatchIndex,
                                                                  TInvoiceDirection AInvoiceDirection,
                                                                  const std::string& ASupplierTaxNumber) {
   TRequestDocument doc(FOwner);
   TNOIIntf<INOIInterface> error;
-  BuildQueryInvoiceDataRequest(doc.Get(), AInvoiceNumber, ABatchIndex, AInvoiceDirection, ASupplierTaxNumber, error);
+  BuildQueryInvoiceDataRequest(doc.Get(), AInvoiceNumber, ABatchIndex, AInvoiceDirection, ASupplierTaxNumber,
+                               error);
   return ReadAnswer<TNOIQueryInvoiceDataResponseType>(doc.Get(), "QueryInvoiceDataResponse",
                                                       "Hiányó response tag: QueryInvoiceDataResponse", error);
 }
@@ -224,8 +231,8 @@ TNOIIntf<INOIInterface> TNOIAbstractRestClient::QueryInvoiceCheck(const std::str
   TRequestDocument doc(FOwner);
   TNOIIntf<INOIInterface> error;
   BuildQueryInvoiceCheckRequest(doc.Get(), AInvoiceNumber, AInvoiceDirection, ASupplierTaxNumber, error);
-  return ReadAnswer<TNOIQueryInvoiceCheckResponseType>(doc.Get(), "QueryInvoiceCheckResponse",
-                                                       "Hiányó response tag: QueryInvoiceCheckResponse", error);
+  return ReadAnswer<TNOIQueryInvoiceCheckResponseType>(
+      doc.Get(), "QueryInvoiceCheckResponse", "Hiányó response tag: QueryInvoiceCheckResponse", error);
 }
 
 TNOIIntf<INOIInterface> TNOIAbstractRestClient::QueryTransactionStatus(const std::string& ATransactionID,
@@ -234,7 +241,8 @@ TNOIIntf<INOIInterface> TNOIAbstractRestClient::QueryTransactionStatus(const std
   TNOIIntf<INOIInterface> error;
   BuildQueryTransactionStatusRequest(doc.Get(), ATransactionID, AReturnOriginalRequest, error);
   return ReadAnswer<TNOIQueryTransactionStatusResponseType>(
-      doc.Get(), "QueryTransactionStatusResponse", "Hiányzó response tag: QueryTransactionStatusResponse", error);
+      doc.Get(), "QueryTransactionStatusResponse", "Hiányzó response tag: QueryTransactionStatusResponse",
+      error);
 }
 
 TNOIIntf<INOIInterface> TNOIAbstractRestClient::ManageInvoice(const std::string& AInvoiceData,

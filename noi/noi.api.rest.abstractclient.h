@@ -18,7 +18,8 @@ TLY_DECLARE_EXCEPTION(ENOIRestException, platform::rtl::Exception);
 TLY_DECLARE_EXCEPTION(ENOIRestHttpException, ENOIRestException);
 
 enum TNOIRestLogType : int { ltInvoiceXML, ltRequest, ltResponse };
-using TNOIRestClientLogEvent = std::function<void(void* Sender, TNOIRestLogType ALogType, const std::string& ALogMessage)>;
+using TNOIRestClientLogEvent =
+    std::function<void(void* Sender, TNOIRestLogType ALogType, const std::string& ALogMessage)>;
 
 enum TNOIQueryInvoiceDigestOperationType : int { optInsertDate, optIssueDate };
 
@@ -78,15 +79,19 @@ public:
 
   // Each returns the operation's answer or an error object (never nil).
   TNOIIntf<INOIInterface> QueryInvoiceDigest(TNOIQueryInvoiceDigestOperationType AOperation,
-                                             platform::types::TDateTime AFromDate, platform::types::TDateTime AToDate,
+                                             platform::types::TDateTime AFromDate,
+                                             platform::types::TDateTime AToDate,
                                              TInvoiceDirection AInvoiceDirection, int APageNumber);
   TNOIIntf<INOIInterface> QueryInvoiceData(const std::string& AInvoiceNumber, int ABatchIndex,
-                                           TInvoiceDirection AInvoiceDirection, const std::string& ASupplierTaxNumber);
+                                           TInvoiceDirection AInvoiceDirection,
+                                           const std::string& ASupplierTaxNumber);
   TNOIIntf<INOIInterface> TokenExchange();
   TNOIIntf<INOIInterface> QueryTaxPayer(const std::string& ATaxNumber);
-  TNOIIntf<INOIInterface> QueryInvoiceCheck(const std::string& AInvoiceNumber, TInvoiceDirection AInvoiceDirection,
+  TNOIIntf<INOIInterface> QueryInvoiceCheck(const std::string& AInvoiceNumber,
+                                            TInvoiceDirection AInvoiceDirection,
                                             const std::string& ASupplierTaxNumber);
-  TNOIIntf<INOIInterface> QueryTransactionStatus(const std::string& ATransactionID, bool AReturnOriginalRequest);
+  TNOIIntf<INOIInterface> QueryTransactionStatus(const std::string& ATransactionID,
+                                                 bool AReturnOriginalRequest);
   TNOIIntf<INOIInterface> ManageInvoice(const std::string& AInvoiceData, TInvoiceOperation AInvoiceOperation);
   // Submits the invoice as its invoice data with its own operation.
   TNOIIntf<INOIInterface> ManageInvoice(TNOIInvoice& AInvoice);
@@ -98,18 +103,22 @@ protected:
   virtual void BuildQueryTaxpayerRequest(TXMLDocument* AXMLDoc, const std::string& ATaxNumber,
                                          TNOIIntf<INOIInterface>& AError) = 0;
   virtual void BuildQueryTransactionStatusRequest(TXMLDocument* AXMLDoc, const std::string& ATransactionID,
-                                                  bool AReturnOriginalRequest, TNOIIntf<INOIInterface>& AError) = 0;
+                                                  bool AReturnOriginalRequest,
+                                                  TNOIIntf<INOIInterface>& AError) = 0;
   virtual void BuildTokenExchangeRequest(TXMLDocument* AXMLDoc, TNOIIntf<INOIInterface>& AError) = 0;
   virtual void BuildQueryInvoiceCheckRequest(TXMLDocument* AXMLDoc, const std::string& AInvoiceNumber,
                                              TInvoiceDirection AInvoiceDirection,
                                              const std::string& ASupplierTaxNumber,
                                              TNOIIntf<INOIInterface>& AError) = 0;
-  virtual void BuildQueryInvoiceDataRequest(TXMLDocument* AXMLDoc, const std::string& AInvoiceNumber, int ABatchIndex,
-                                            TInvoiceDirection AInvoiceDirection, const std::string& ASupplierTaxNumber,
+  virtual void BuildQueryInvoiceDataRequest(TXMLDocument* AXMLDoc, const std::string& AInvoiceNumber,
+                                            int ABatchIndex, TInvoiceDirection AInvoiceDirection,
+                                            const std::string& ASupplierTaxNumber,
                                             TNOIIntf<INOIInterface>& AError) = 0;
   virtual void BuildManageInvoiceRequest(TXMLDocument* AXMLDoc, const std::string& AInvoiceData,
-                                         TInvoiceOperation AInvoiceOperation, TNOIIntf<INOIInterface>& AError) = 0;
-  virtual void BuildQueryInvoiceDigestRequest(TXMLDocument* AXMLDoc, TNOIQueryInvoiceDigestOperationType AOperation,
+                                         TInvoiceOperation AInvoiceOperation,
+                                         TNOIIntf<INOIInterface>& AError) = 0;
+  virtual void BuildQueryInvoiceDigestRequest(TXMLDocument* AXMLDoc,
+                                              TNOIQueryInvoiceDigestOperationType AOperation,
                                               platform::types::TDateTime AFromDate,
                                               platform::types::TDateTime AToDate,
                                               TInvoiceDirection AInvoiceDirection, int APageNumber,
@@ -117,7 +126,8 @@ protected:
   virtual int GetReadTimeout() const = 0;
   virtual void DoSetReadTimeout(int AValue) = 0;
   // Posts the text to BaseURL/AOperation; the status code and the answer body come back.
-  virtual int SendRequest(const std::string& AOperation, const std::string& ARequestText, std::string& AResponse) = 0;
+  virtual int SendRequest(const std::string& AOperation, const std::string& ARequestText,
+                          std::string& AResponse) = 0;
   virtual std::string GetRequestVersion() const = 0;
   virtual std::string GetHeaderVersion() const = 0;
   virtual void WriteCommonHeader(TXMLDocument* AXMLDoc, TXMLNode ARoot);

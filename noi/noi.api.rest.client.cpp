@@ -59,22 +59,23 @@ int TNOIRestClient::SendRequest(const std::string& AOperation, const std::string
   platform::http::Request request;
   request.Method = "POST";
   request.Url = BaseURL() + "/" + AOperation;
-  request.RequestHeaders = {{"Content-Type", "application/xml"},
-                            {"Accept", "application/xml"},
-                            {"Accept-Charset", "UTF-8"}};
+  request.RequestHeaders = {
+      {"Content-Type", "application/xml"}, {"Accept", "application/xml"}, {"Accept-Charset", "UTF-8"}};
   request.Body = ARequestText;
   platform::http::Response response;
   try {
     response = HttpForRequest()->Perform(request);
   } catch (const platform::http::EHttpError& E) {
     if (E.Kind() == platform::http::FailureKind::ConnectionReset)
-      throw platform::http::EHttpError(E.Kind(), "A NAV eluitasította (bontotta) a kapcsolatot (socket error 10054)");
+      throw platform::http::EHttpError(E.Kind(),
+                                       "A NAV eluitasította (bontotta) a kapcsolatot (socket error 10054)");
     throw;
   }
   AResponse = response.Body;
   const int status = static_cast<int>(response.Status);
   SetLastResponseCode(status);
-  if (status == 504) throw platform::http::EHttpError(platform::http::FailureKind::Timeout, "504 Gateway timeout Error");
+  if (status == 504)
+    throw platform::http::EHttpError(platform::http::FailureKind::Timeout, "504 Gateway timeout Error");
   if (status == 404) throw ENOIRestHttpException(response.Body);
   return status;
 }
@@ -114,7 +115,8 @@ TXMLNode TNOIRestClient::StartRequest(TXMLDocument* AXMLDoc, std::string_view AR
   return root;
 }
 
-void TNOIRestClient::Send(TXMLDocument* AXMLDoc, const std::string& AOperation, TNOIIntf<INOIInterface>& AError) {
+void TNOIRestClient::Send(TXMLDocument* AXMLDoc, const std::string& AOperation,
+                          TNOIIntf<INOIInterface>& AError) {
   const std::string text = AXMLDoc->Document().Serialize(true);
   Execute(AXMLDoc, AOperation, text);
   AError = ReadErrorResponse(AXMLDoc);
@@ -147,7 +149,8 @@ void TNOIRestClient::BuildQueryInvoiceDataRequest(TXMLDocument* AXMLDoc, const s
   TXMLNode root = StartRequest(AXMLDoc, "QueryInvoiceDataRequest");
   AddApiNode(AXMLDoc, root, "invoiceNumberQuery/invoiceNumber", AInvoiceNumber);
   AddApiNode(AXMLDoc, root, "invoiceNumberQuery/invoiceDirection", DirectionText(AInvoiceDirection));
-  if (ABatchIndex > 0) AddApiNode(AXMLDoc, root, "invoiceNumberQuery/batchIndex", std::to_string(ABatchIndex));
+  if (ABatchIndex > 0)
+    AddApiNode(AXMLDoc, root, "invoiceNumberQuery/batchIndex", std::to_string(ABatchIndex));
   if (AInvoiceDirection == idInBound && !ASupplierTaxNumber.empty())
     AddApiNode(AXMLDoc, root, "invoiceNumberQuery/supplierTaxNumber", ASupplierTaxNumber);
   Send(AXMLDoc, "queryInvoiceData", AError);
@@ -177,7 +180,8 @@ void TNOIRestClient::BuildQueryInvoiceCheckRequest(TXMLDocument* AXMLDoc, const 
   Send(AXMLDoc, "queryInvoiceCheck", AError);
 }
 
-void TNOIRestClient::BuildQueryTransactionStatusRequest(TXMLDocument* AXMLDoc, const std::string& ATransactionID,
+void TNOIRestClient::BuildQueryTransactionStatusRequest(TXMLDocument* AXMLDoc,
+                                                        const std::string& ATransactionID,
                                                         bool AReturnOriginalRequest,
                                                         TNOIIntf<INOIInterface>& AError) {
   TXMLNode root = StartRequest(AXMLDoc, "QueryTransactionStatusRequest");

@@ -42,23 +42,28 @@ protected:
   void BuildQueryTaxpayerRequest(TXMLDocument* AXMLDoc, const std::string& ATaxNumber,
                                  TNOIIntf<INOIInterface>& AError) override;
   void BuildQueryTransactionStatusRequest(TXMLDocument* AXMLDoc, const std::string& ATransactionID,
-                                          bool AReturnOriginalRequest, TNOIIntf<INOIInterface>& AError) override;
+                                          bool AReturnOriginalRequest,
+                                          TNOIIntf<INOIInterface>& AError) override;
   void BuildTokenExchangeRequest(TXMLDocument* AXMLDoc, TNOIIntf<INOIInterface>& AError) override;
   void BuildQueryInvoiceCheckRequest(TXMLDocument* AXMLDoc, const std::string& AInvoiceNumber,
-                                     TInvoiceDirection AInvoiceDirection, const std::string& ASupplierTaxNumber,
+                                     TInvoiceDirection AInvoiceDirection,
+                                     const std::string& ASupplierTaxNumber,
                                      TNOIIntf<INOIInterface>& AError) override;
   void BuildQueryInvoiceDataRequest(TXMLDocument* AXMLDoc, const std::string& AInvoiceNumber, int ABatchIndex,
-                                    TInvoiceDirection AInvoiceDirection, const std::string& ASupplierTaxNumber,
+                                    TInvoiceDirection AInvoiceDirection,
+                                    const std::string& ASupplierTaxNumber,
                                     TNOIIntf<INOIInterface>& AError) override;
   void BuildManageInvoiceRequest(TXMLDocument* AXMLDoc, const std::string& AInvoiceData,
-                                 TInvoiceOperation AInvoiceOperation, TNOIIntf<INOIInterface>& AError) override;
+                                 TInvoiceOperation AInvoiceOperation,
+                                 TNOIIntf<INOIInterface>& AError) override;
   void BuildQueryInvoiceDigestRequest(TXMLDocument* AXMLDoc, TNOIQueryInvoiceDigestOperationType AOperation,
-                                      platform::types::TDateTime AFromDate, platform::types::TDateTime AToDate,
-                                      TInvoiceDirection AInvoiceDirection, int APageNumber,
-                                      TNOIIntf<INOIInterface>& AError) override;
+                                      platform::types::TDateTime AFromDate,
+                                      platform::types::TDateTime AToDate, TInvoiceDirection AInvoiceDirection,
+                                      int APageNumber, TNOIIntf<INOIInterface>& AError) override;
   int GetReadTimeout() const override { return FReadTimeout; }
   void DoSetReadTimeout(int AValue) override;
-  int SendRequest(const std::string& AOperation, const std::string& ARequestText, std::string& AResponse) override;
+  int SendRequest(const std::string& AOperation, const std::string& ARequestText,
+                  std::string& AResponse) override;
   std::string GetRequestVersion() const override { return "3.0"; }
   std::string GetHeaderVersion() const override { return "1.0"; }
   void WriteCommonHeader(TXMLDocument* AXMLDoc, TXMLNode ARoot) override;

@@ -33,7 +33,8 @@ bool ParseDigits(std::string_view AText, std::size_t APos, std::size_t ACount, i
 
 // A required child that is not there.
 [[noreturn]] void RaiseMissing(std::string_view AName) {
-  throw platform::rtl::Exception(platform::text::Format("A node \"%s\" nem található!", {std::string(AName)}));
+  throw platform::rtl::Exception(
+      platform::text::Format("A node \"%s\" nem található!", {std::string(AName)}));
 }
 
 template <typename E, std::size_t N>
@@ -66,8 +67,8 @@ bool ToBoolean(std::string_view AText) {
 TDateTime ToDateTime(std::string_view AText) {
   if (AText.empty()) return TDateTime(NoDateValue);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
-  if (!ParseDigits(AText, 0, 4, year) || AText.size() < 10 || AText[4] != '-' || !ParseDigits(AText, 5, 2, month) ||
-      AText[7] != '-' || !ParseDigits(AText, 8, 2, day))
+  if (!ParseDigits(AText, 0, 4, year) || AText.size() < 10 || AText[4] != '-' ||
+      !ParseDigits(AText, 5, 2, month) || AText[7] != '-' || !ParseDigits(AText, 8, 2, day))
     RaiseDateError(AText);
   std::size_t pos = 10;
   if (pos < AText.size() && AText[pos] == 'T') {
@@ -114,7 +115,9 @@ TDateTime ToDateTime(std::string_view AText) {
   return platform::types::UTCToLocal(TDateTime(utc));
 }
 
-Currency ToAmount(std::string_view AText) { return Currency::Parse(AText, '.'); }
+Currency ToAmount(std::string_view AText) {
+  return Currency::Parse(AText, '.');
+}
 
 }  // namespace noi::read
 
@@ -338,8 +341,10 @@ void TNOIInvoiceDigestType::ReadXML(TXMLNode AXMLNode) {
   std::string text;
   FInvoiceNumber = ChildText(AXMLNode, "invoiceNumber");
   if (GetChildText(AXMLNode, "batchIndex", text)) FBatchIndex = ToInteger(text);
-  FInvoiceOperation = TableIndex<TInvoiceOperation>(InvoiceOperationTexts, ChildText(AXMLNode, "invoiceOperation"));
-  FInvoiceCategory = TableIndex<TInvoiceCategory>(InvoiceCategoryTexts, ChildText(AXMLNode, "invoiceCategory"));
+  FInvoiceOperation =
+      TableIndex<TInvoiceOperation>(InvoiceOperationTexts, ChildText(AXMLNode, "invoiceOperation"));
+  FInvoiceCategory =
+      TableIndex<TInvoiceCategory>(InvoiceCategoryTexts, ChildText(AXMLNode, "invoiceCategory"));
   FInvoiceIssueDate = ToDateTime(ChildText(AXMLNode, "invoiceIssueDate", true));
   FSupplierTaxNumber = ChildText(AXMLNode, "supplierTaxNumber");
   if (GetChildText(AXMLNode, "supplierGroupMemberTaxNumber", text)) FSupplierGroupMemberTaxNumber = text;

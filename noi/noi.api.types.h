@@ -15,7 +15,8 @@ public:
   virtual void ReadXML(TXMLNode AXMLNode) = 0;
 
 protected:
-  static bool GetChildText(TXMLNode ANode, std::string_view AName, std::string& AText, bool ARequired = false);
+  static bool GetChildText(TXMLNode ANode, std::string_view AName, std::string& AText,
+                           bool ARequired = false);
   static std::string ChildText(TXMLNode ANode, std::string_view AName, bool ARequired = false);
   static bool HasChild(TXMLNode ANode, std::string_view AName);
 
@@ -52,7 +53,8 @@ public:
   void Add(const TNOIIntf<T>& AItem) override { FItems.push_back(AItem); }
   TNOIIntf<T> GetItem(int AIndex) const override {
     if (AIndex < 0 || AIndex >= Count())
-      throw platform::rtl::EArgumentOutOfRangeException("Specified argument was out of the range of valid values.");
+      throw platform::rtl::EArgumentOutOfRangeException(
+          "Specified argument was out of the range of valid values.");
     return FItems[static_cast<std::size_t>(AIndex)];
   }
 
@@ -141,7 +143,8 @@ private:
   TNOIIntf<INOISoftwareType> FSoftware;
 };
 
-class TNOITechnicalValidationResultType : public TNOIXMLReader, public virtual INOITechnicalValidationResultType {
+class TNOITechnicalValidationResultType : public TNOIXMLReader,
+                                          public virtual INOITechnicalValidationResultType {
 public:
   void ReadXML(TXMLNode AXMLNode) override;
   TNOITechnicalResultCodeType GetValidationResultCode() const override { return FValidationResultCode; }
@@ -160,7 +163,8 @@ public:
   void ReadXML(TXMLNode AXMLNode) override;
 };
 
-class TNOIGeneralErrorResponseType : public TNOIBasicResponseType, public virtual INOIGeneralErrorResponseType {
+class TNOIGeneralErrorResponseType : public TNOIBasicResponseType,
+                                     public virtual INOIGeneralErrorResponseType {
 public:
   void ReadXML(TXMLNode AXMLNode) override;
   TNOIIntf<INOITechnicalValidationResultTypeList> GetTechnicalValidationMessages() const override {
@@ -171,9 +175,11 @@ private:
   TNOIIntf<INOITechnicalValidationResultTypeList> FTechnicalValidationMessages;
 };
 
-class TNOIGeneralErrorResponse : public TNOIGeneralErrorResponseType, public virtual INOIGeneralErrorResponse {};
+class TNOIGeneralErrorResponse : public TNOIGeneralErrorResponseType,
+                                 public virtual INOIGeneralErrorResponse {};
 
-class TNOIGeneralExceptionResponse : public TNOIBasicResultType, public virtual INOIGeneralExceptionResponse {};
+class TNOIGeneralExceptionResponse : public TNOIBasicResultType,
+                                     public virtual INOIGeneralExceptionResponse {};
 
 class TNOIBasicExceptionType : public virtual INOIBasicExceptionType {
 public:
@@ -206,8 +212,8 @@ public:
   std::string GetLotNumber() const override { return FLotNumber; }
 
 private:
-  std::string FCountryCode, FRegion, FPostalCode, FCity, FStreetName, FPublicPlaceCategory, FNumber, FBuilding,
-      FStaircase, FFloor, FDoor, FLotNumber;
+  std::string FCountryCode, FRegion, FPostalCode, FCity, FStreetName, FPublicPlaceCategory, FNumber,
+      FBuilding, FStaircase, FFloor, FDoor, FLotNumber;
 };
 
 class TNOITaxpayerAddressItemType : public TNOIXMLReader, public virtual INOITaxpayerAddressItemType {
@@ -259,7 +265,8 @@ private:
   std::string FOriginalInvoiceNumber;
 };
 
-class TNOIBusinessValidationResultType : public TNOIXMLReader, public virtual INOIBusinessValidationResultType {
+class TNOIBusinessValidationResultType : public TNOIXMLReader,
+                                         public virtual INOIBusinessValidationResultType {
 public:
   TNOIBusinessValidationResultType();
   void ReadXML(TXMLNode AXMLNode) override;
@@ -456,7 +463,8 @@ private:
   TNOIIntf<INOIInvoiceDigestTypeList> FInvoiceDigest;
 };
 
-class TNOITokenExchangeResponseType : public TNOIBasicResponseType, public virtual INOITokenExchangeResponseType {
+class TNOITokenExchangeResponseType : public TNOIBasicResponseType,
+                                      public virtual INOITokenExchangeResponseType {
 public:
   explicit TNOITokenExchangeResponseType(std::string AUserExchangePassword = {})
       : FUserExchangePass(std::move(AUserExchangePassword)) {}
@@ -474,7 +482,8 @@ private:
   TDateTime FTokenValidityTo{platform::types::NoDateValue};
 };
 
-class TNOIQueryTaxpayerResponseType : public TNOIBasicResponseType, public virtual INOIQueryTaxpayerResponseType {
+class TNOIQueryTaxpayerResponseType : public TNOIBasicResponseType,
+                                      public virtual INOIQueryTaxpayerResponseType {
 public:
   void ReadXML(TXMLNode AXMLNode) override;
   bool GetTaxpayerValidity() const override { return FTaxpayerValidity; }
@@ -492,7 +501,8 @@ public:
   TNOIIntf<INOIProcessingResultListType> GetProcessingResults() const override { return FProcessingResults; }
 
 private:
-  TNOIIntf<INOIProcessingResultListType> FProcessingResults = std::make_shared<TNOIProcessingResultListType>();
+  TNOIIntf<INOIProcessingResultListType> FProcessingResults =
+      std::make_shared<TNOIProcessingResultListType>();
 };
 
 class TNOIQueryInvoiceCheckResponseType : public TNOIBasicResponseType,
@@ -522,7 +532,9 @@ class TNOIQueryInvoiceDigestResponseType : public TNOIBasicResponseType,
                                            public virtual INOIQueryInvoiceDigestResponseType {
 public:
   void ReadXML(TXMLNode AXMLNode) override;
-  TNOIIntf<INOIInvoiceDigestResultType> GetInvoiceDigestResult() const override { return FInvoiceDigestResult; }
+  TNOIIntf<INOIInvoiceDigestResultType> GetInvoiceDigestResult() const override {
+    return FInvoiceDigestResult;
+  }
 
 private:
   TNOIIntf<INOIInvoiceDigestResultType> FInvoiceDigestResult;

@@ -32,7 +32,8 @@ std::vector<TNOIResponseFinding> NOIResponseFindings(const TNOIIntf<INOIInterfac
     return findings;
   }
   if (auto exception = std::dynamic_pointer_cast<INOIException>(AIntf)) {
-    findings.push_back({rfException, std::nullopt, exception->GetExceptionClassName(), exception->GetMessage()});
+    findings.push_back(
+        {rfException, std::nullopt, exception->GetExceptionClassName(), exception->GetMessage()});
     return findings;
   }
   if (auto answer = std::dynamic_pointer_cast<INOIBasicResponseType>(AIntf)) {

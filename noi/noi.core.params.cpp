@@ -28,10 +28,13 @@ bool TNOIParams::IsTestServer() const {
       break;
   }
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(platform::rtl::ProgramFolder()) / TestMarkerFileName, ec);
+  return std::filesystem::exists(std::filesystem::path(platform::rtl::ProgramFolder()) / TestMarkerFileName,
+                                 ec);
 }
 
-std::string TNOIParams::URL() const { return IsTestServer() ? TestURL : LiveURL; }
+std::string TNOIParams::URL() const {
+  return IsTestServer() ? TestURL : LiveURL;
+}
 
 TNOIParams& NOIParams() {
   // Workers only read it, but creating it under the lock costs nothing and holds for any caller.

@@ -24,7 +24,8 @@ const char* const SNotDate = "Nem lehet átalakítani \"%s\" értéket dátummá
 const char* const SNotFloat = "Nem lehet átalakítani \"%s\" értéket lebegőpontos számmá!\r\n%s";
 
 [[noreturn]] void RaiseUnfit(const char* AMessage, const Variant& AValue, std::string_view AName) {
-  throw ENAVXMLInvoiceFormatException(platform::text::Format(AMessage, {platform::rtti::VarToStr(AValue), AName}));
+  throw ENAVXMLInvoiceFormatException(
+      platform::text::Format(AMessage, {platform::rtti::VarToStr(AValue), AName}));
 }
 
 bool IsInteger(const Variant& AValue) {
@@ -76,7 +77,8 @@ std::string FormatDecimals(double AValue, int AMinDecimals, int AMaxDecimals) {
   std::string whole = number.substr(0, intLen);
   std::string decimals = number.substr(intLen);
   whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
-  while (decimals.size() > static_cast<std::size_t>(AMinDecimals) && decimals.back() == '0') decimals.pop_back();
+  while (decimals.size() > static_cast<std::size_t>(AMinDecimals) && decimals.back() == '0')
+    decimals.pop_back();
   bool zero = whole == "0" && decimals.find_first_not_of('0') == std::string::npos;
   std::string result = (negative && !zero ? "-" : "") + whole;
   if (!decimals.empty()) result += "." + decimals;
@@ -98,7 +100,9 @@ std::string TrimControl(std::string_view AText) {
 
 }  // namespace
 
-bool IsEmptyText(std::string_view AText) { return AText.empty(); }
+bool IsEmptyText(std::string_view AText) {
+  return AText.empty();
+}
 
 double RoundUp(double AValue, int ADigits) {
   return static_cast<double>(TQevRound::Round(AValue, ADigits, TQevRound::rt_UP));
@@ -118,7 +122,8 @@ std::string ValueToXMLText(const Variant& AValue, int AKind, std::string_view AN
       return platform::types::FormatDateTime("yyyy-mm-dd", AValue.AsDateTime(), NumberFormat);
     case 4:
       if (AValue.VarType() != platform::rtti::varDate) RaiseUnfit(SNotDate, AValue, AName);
-      return platform::types::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss\".000Z\"", AValue.AsDateTime(), NumberFormat);
+      return platform::types::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss\".000Z\"", AValue.AsDateTime(),
+                                             NumberFormat);
     case 5:
     case 6:
     case 7:
@@ -148,7 +153,9 @@ std::string ValueToXMLText(const Variant& AValue, int AKind, std::string_view AN
   }
 }
 
-const platform::text::TFormatSettings& NOIFormatSettings() { return NumberFormat; }
+const platform::text::TFormatSettings& NOIFormatSettings() {
+  return NumberFormat;
+}
 
 void InitializeNOICoreUtils() {
   NumberFormat = platform::text::TFormatSettings::Invariant();

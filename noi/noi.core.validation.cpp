@@ -9,14 +9,15 @@
 
 namespace {
 
-const std::array<std::string_view, 5> ValidationTypeTexts = {"Exception", "General error", "Technical validation",
-                                                             "Business validation", "Log"};
+const std::array<std::string_view, 5> ValidationTypeTexts = {
+    "Exception", "General error", "Technical validation", "Business validation", "Log"};
 
 }  // namespace
 
 TValidationRecord TValidationRecord::Create(TValidationType AValidationType,
                                             const platform::rtti::Variant& AResultCode,
-                                            const platform::rtti::Variant& AErrorCode, const std::string& AMessage) {
+                                            const platform::rtti::Variant& AErrorCode,
+                                            const std::string& AMessage) {
   return TValidationRecord{AValidationType, AResultCode, AErrorCode, AMessage};
 }
 
@@ -40,12 +41,14 @@ std::string TNOIValidation::ValidationTypeToStr(TValidationType AValidationType)
   return std::string(NOIWireText(ValidationTypeTexts, AValidationType));
 }
 
-bool TNOIValidation::IsResponseValid(const std::shared_ptr<INOIInterface>& AIntf, TValidationRecords& AValidations) {
+bool TNOIValidation::IsResponseValid(const std::shared_ptr<INOIInterface>& AIntf,
+                                     TValidationRecords& AValidations) {
   static constexpr TValidationType Types[] = {vaGeneralError, vaTechnical, vaBusiness, vaException};
   AValidations.clear();
   for (const TNOIResponseFinding& finding : NOIResponseFindings(AIntf)) {
     using platform::rtti::Variant;
-    Add(Types[finding.Kind], finding.ResultCode ? Variant(static_cast<int32_t>(*finding.ResultCode)) : Variant::Null(),
+    Add(Types[finding.Kind],
+        finding.ResultCode ? Variant(static_cast<int32_t>(*finding.ResultCode)) : Variant::Null(),
         finding.ErrorCode ? Variant(*finding.ErrorCode) : Variant::Null(), finding.Message, AValidations);
   }
   return AValidations.empty();

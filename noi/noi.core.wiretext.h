@@ -22,5 +22,5 @@ T NOIWireTextValue(std::span<const std::string_view> texts, std::string_view tex
 // The wire text of an enumeration value; the empty text for a value outside the table.
 inline std::string_view NOIWireText(std::span<const std::string_view> texts, int value) {
   return value >= 0 && static_cast<std::size_t>(value) < texts.size() ? texts[static_cast<std::size_t>(value)]
-                                                                       : std::string_view();
+                                                                      : std::string_view();
 }

@@ -151,4 +151,6 @@ std::string TNOIXML::FormatXMLData(TXMLDocumentOwner* AOwner, std::string_view A
   }
 }
 
-std::string TNOIXML::StringToUTF8(std::string_view AValue) { return platform::text::AnsiToUtf8(AValue); }
+std::string TNOIXML::StringToUTF8(std::string_view AValue) {
+  return platform::text::AnsiToUtf8(AValue);
+}

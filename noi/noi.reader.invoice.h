@@ -21,7 +21,15 @@ using platform::types::TDate;
 using platform::types::TDateTime;
 
 // VAT kind of an invoice; the last three are never produced.
-enum TImportAFATipus : int { atNormal, atEUKivulAFA, atEUAfa, atForditottAdozas, atHatarozott, atImport, atNincs };
+enum TImportAFATipus : int {
+  atNormal,
+  atEUKivulAFA,
+  atEUAfa,
+  atForditottAdozas,
+  atHatarozott,
+  atImport,
+  atNincs
+};
 
 // One key part of a line group, in key order.
 enum TLineGroupCode : int {
@@ -54,9 +62,13 @@ struct TAfaSzazSummaryRecord {
 class TImportInvoice;
 
 // Accessors of a field F<Name> under the property name <Name>.
-#define NOI_INVOICE_PROPERTY(Type, Name)             \
-  const Type& Name() const { return F##Name; }       \
-  void Set##Name(const Type& AValue) { F##Name = AValue; }
+#define NOI_INVOICE_PROPERTY(Type, Name) \
+  const Type& Name() const {             \
+    return F##Name;                      \
+  }                                      \
+  void Set##Name(const Type& AValue) {   \
+    F##Name = AValue;                    \
+  }
 
 // Amounts, VAT case and the four assignable ledger accounts of a line. Accounts are Null when not
 // assigned, otherwise the account number as text.

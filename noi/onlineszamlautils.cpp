@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "noi.core.validation.h"
 #include "noi.core.params.h"
+#include "noi.core.validation.h"
 #include "platform.http.h"
 #include "platform.text.casing.h"
 
@@ -19,11 +19,14 @@ bool IsBlankTrimmedEmpty(const std::string& AValue) {
 
 }  // namespace
 
-void TRestParams::Clear() { *this = TRestParams(); }
+void TRestParams::Clear() {
+  *this = TRestParams();
+}
 
 bool TRestParams::IsEmpty() const {
-  return IsBlankTrimmedEmpty(UserName) || IsBlankTrimmedEmpty(UserPassword) || IsBlankTrimmedEmpty(UserTAXNumber) ||
-         IsBlankTrimmedEmpty(UserSignKey) || IsBlankTrimmedEmpty(UserExchangeKey);
+  return IsBlankTrimmedEmpty(UserName) || IsBlankTrimmedEmpty(UserPassword) ||
+         IsBlankTrimmedEmpty(UserTAXNumber) || IsBlankTrimmedEmpty(UserSignKey) ||
+         IsBlankTrimmedEmpty(UserExchangeKey);
 }
 
 bool TRestParams::IsValid(std::string& AErrors) const {
@@ -71,9 +74,12 @@ bool IsTimeoutException(const std::exception& E) {
   return platform::text::UpperCase(E.what()).find("TIMED OUT") != std::string::npos;
 }
 
-bool IsRestHttpException(const std::exception& E) { return dynamic_cast<const ENOIRestHttpException*>(&E) != nullptr; }
+bool IsRestHttpException(const std::exception& E) {
+  return dynamic_cast<const ENOIRestHttpException*>(&E) != nullptr;
+}
 
-bool TNAVTestClient::TestNAVRegistration(const TRestParams& ARestParams, TTestKind AKind, std::string& AErrorLog) {
+bool TNAVTestClient::TestNAVRegistration(const TRestParams& ARestParams, TTestKind AKind,
+                                         std::string& AErrorLog) {
   TNAVTestClient tester;
   tester.FLogText.clear();
   return tester.Test(ARestParams, AKind, AErrorLog);
@@ -83,9 +89,9 @@ bool TNAVTestClient::Test(const TRestParams& ARestParams, TTestKind AKind, std::
   AErrorLog.clear();
   try {
     // The request texts reach the log already masked.
-    auto client = CreateNOIRestClient(this, ARestParams, [this](void*, TNOIRestLogType, const std::string& AMessage) {
-      FLogText += AMessage + "\r\n";
-    });
+    auto client = CreateNOIRestClient(
+        this, ARestParams,
+        [this](void*, TNOIRestLogType, const std::string& AMessage) { FLogText += AMessage + "\r\n"; });
     if (!FBaseURL.empty()) client->SetBaseURL(FBaseURL);
     TNOIIntf<INOIInterface> result;
     bool success = false;
@@ -107,7 +113,8 @@ bool TNAVTestClient::Test(const TRestParams& ARestParams, TTestKind AKind, std::
         result = client->QueryInvoiceDigest(optInsertDate, TDateTime(today),
                                             TDateTime(today + (86400000.0 - 1) / 86400000.0), idOutbound, 1);
         auto answer = std::dynamic_pointer_cast<INOIQueryInvoiceDigestResponseType>(result);
-        success = answer && answer->GetInvoiceDigestResult() && answer->GetInvoiceDigestResult()->GetCurrentPage() == 1;
+        success = answer && answer->GetInvoiceDigestResult() &&
+                  answer->GetInvoiceDigestResult()->GetCurrentPage() == 1;
         break;
       }
     }

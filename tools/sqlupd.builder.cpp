@@ -26,8 +26,12 @@ protected:
     if (State() == psExecute && !searching && GetCommandParam(ACommand, 2) == "INTERNALVERSION")
       Kinds.push_back("INTERNALVERSION");
   }
-  void DoCreateDatabase(const std::string&, int, bool& ARunAsSQL) override { Client(ARunAsSQL, "CREATE DATABASE"); }
-  void DoDropDatabase(const std::string&, int, bool& ARunAsSQL) override { Client(ARunAsSQL, "DROP DATABASE"); }
+  void DoCreateDatabase(const std::string&, int, bool& ARunAsSQL) override {
+    Client(ARunAsSQL, "CREATE DATABASE");
+  }
+  void DoDropDatabase(const std::string&, int, bool& ARunAsSQL) override {
+    Client(ARunAsSQL, "DROP DATABASE");
+  }
   void DoConnect(const std::string&, int, bool& ARunAsSQL) override { Client(ARunAsSQL, "CONNECT"); }
   void DoCommit(const std::string&, int, bool& ARunAsSQL) override { Client(ARunAsSQL, "COMMIT"); }
 
@@ -69,13 +73,15 @@ std::vector<std::string> LintScript(const std::string& AUtf8Script) {
     faults.push_back("the script ends with the separator \"" + parser.CommandSeparator() +
                      "\" in force; end it with SET TERM ; " + parser.CommandSeparator());
   for (size_t i = 0; i < parser.Kinds.size(); ++i)
-    if (parser.Kinds[i] == "COMMIT" && (i + 1 == parser.Kinds.size() || parser.Kinds[i + 1] != "INTERNALVERSION"))
+    if (parser.Kinds[i] == "COMMIT" &&
+        (i + 1 == parser.Kinds.size() || parser.Kinds[i + 1] != "INTERNALVERSION"))
       faults.push_back("COMMIT " + std::to_string(i + 1) +
                        " is not followed by SET INTERNALVERSION, so a failure after it cannot resume there");
   return faults;
 }
 
-std::vector<std::string> BuildSqlUpdFile(const std::string& AOutputFile, const std::vector<TSqlUpdScript>& AScripts) {
+std::vector<std::string> BuildSqlUpdFile(const std::string& AOutputFile,
+                                         const std::vector<TSqlUpdScript>& AScripts) {
   std::vector<std::string> faults;
   std::vector<std::string> texts;
   for (const TSqlUpdScript& script : AScripts) {
@@ -87,7 +93,8 @@ std::vector<std::string> BuildSqlUpdFile(const std::string& AOutputFile, const s
       continue;
     }
     if (script.Version.empty() || script.Version.size() > TVersionString::MaxLength)
-      faults.push_back(script.FileName + ": the version \"" + script.Version + "\" is empty or longer than 15");
+      faults.push_back(script.FileName + ": the version \"" + script.Version +
+                       "\" is empty or longer than 15");
     for (const std::string& fault : LintScript(text)) faults.push_back(script.FileName + ": " + fault);
     texts.push_back(platform::text::Utf8ToAnsi(text));
   }

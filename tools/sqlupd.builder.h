@@ -20,4 +20,5 @@ std::vector<std::string> LintScript(const std::string& AUtf8Script);
 
 // Lints every script, then writes the multi-script file (in the scripts' ANSI bytes) beside the target and
 // renames it into place. Returns the faults, "<file>: <fault>"; nothing is written when there are any.
-std::vector<std::string> BuildSqlUpdFile(const std::string& AOutputFile, const std::vector<TSqlUpdScript>& AScripts);
+std::vector<std::string> BuildSqlUpdFile(const std::string& AOutputFile,
+                                         const std::vector<TSqlUpdScript>& AScripts);

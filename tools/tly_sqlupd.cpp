@@ -19,8 +19,10 @@ int main(int argc, char** argv) {
       return 0;
     } else {
       size_t eq = arg.find('=');
-      if (eq != std::string::npos) scripts.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
-      else scripts.push_back({VersionOfScriptFile(arg), arg});
+      if (eq != std::string::npos)
+        scripts.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
+      else
+        scripts.push_back({VersionOfScriptFile(arg), arg});
     }
   }
   if (output.empty()) {

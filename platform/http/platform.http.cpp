@@ -122,7 +122,9 @@ std::optional<int64_t> Response::ContentLength() const {
   return n;
 }
 
-bool IsHttpsUrl(const std::string& url) { return ParseHttpsUrl(url).has_value(); }
+bool IsHttpsUrl(const std::string& url) {
+  return ParseHttpsUrl(url).has_value();
+}
 
 // State of one request while curl runs it; the callbacks write here.
 struct Client::Transfer {
@@ -266,7 +268,9 @@ void Client::Cancel() {
   curl_multi_wakeup(static_cast<CURLM*>(FMulti));
 }
 
-void Client::ResetCancel() { FCancelled.store(false); }
+void Client::ResetCancel() {
+  FCancelled.store(false);
+}
 
 Response Client::Perform(const Request& request, BodySink* sink) {
   const auto origin = ParseHttpsUrl(request.Url);
@@ -278,9 +282,12 @@ Response Client::Perform(const Request& request, BodySink* sink) {
     if (redirectTo.empty()) return answer;
     const auto target = ParseHttpsUrl(redirectTo);
     if (!target || !SameTextAscii(target->Host, origin->Host) || target->Port != origin->Port)
-      throw EHttpError(FailureKind::RedirectRefused, "A redirect away from https or from the host was refused");
-    if (redirects >= FOptions.MaxRedirects) throw EHttpError(FailureKind::RedirectRefused, "Too many redirects");
-    if (answer.Status == 303 || ((answer.Status == 301 || answer.Status == 302) && current.Method == "POST")) {
+      throw EHttpError(FailureKind::RedirectRefused,
+                       "A redirect away from https or from the host was refused");
+    if (redirects >= FOptions.MaxRedirects)
+      throw EHttpError(FailureKind::RedirectRefused, "Too many redirects");
+    if (answer.Status == 303 ||
+        ((answer.Status == 301 || answer.Status == 302) && current.Method == "POST")) {
       current.Method = "GET";
       current.Body.clear();
     }
@@ -424,7 +431,8 @@ Response Client::PerformOnce(const Request& request, BodySink* sink, std::string
     throw EHttpError(IsResetByPeer(easy, result, message) ? FailureKind::ConnectionReset : KindOf(result),
                      std::move(message));
   }
-  if (t.IsRedirect && redirectTo.empty()) throw EHttpError(FailureKind::RedirectRefused, "A redirect without a target");
+  if (t.IsRedirect && redirectTo.empty())
+    throw EHttpError(FailureKind::RedirectRefused, "A redirect without a target");
   if (!t.IsRedirect && request.Method != "HEAD") {
     auto announced = t.Answer.ContentLength();
     if (announced && t.Received < *announced)

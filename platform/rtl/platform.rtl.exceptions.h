@@ -24,13 +24,13 @@ private:
 }  // namespace platform::rtl
 
 // Declares an exception class that answers ClassName() with its own name.
-#define TLY_DECLARE_EXCEPTION(Name, Parent)                          \
-  class Name : public Parent {                                       \
-    using TlyParent = Parent;                                        \
-                                                                     \
-  public:                                                            \
-    using TlyParent::TlyParent;                                      \
-    std::string ClassName() const override { return #Name; }         \
+#define TLY_DECLARE_EXCEPTION(Name, Parent)                  \
+  class Name : public Parent {                               \
+    using TlyParent = Parent;                                \
+                                                             \
+  public:                                                    \
+    using TlyParent::TlyParent;                              \
+    std::string ClassName() const override { return #Name; } \
   }
 
 namespace platform::rtl {

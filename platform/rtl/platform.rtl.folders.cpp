@@ -1,9 +1,9 @@
 #include "platform.rtl.folders.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
 
 namespace platform::rtl {
 
@@ -23,9 +23,13 @@ std::string HomeFolder() {
 
 }  // namespace
 
-std::string ProgramFolder() { return ExecutablePath().parent_path().string(); }
+std::string ProgramFolder() {
+  return ExecutablePath().parent_path().string();
+}
 
-std::string ProgramName() { return ExecutablePath().filename().string(); }
+std::string ProgramName() {
+  return ExecutablePath().filename().string();
+}
 
 std::string CommonAppDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/') return xdg;

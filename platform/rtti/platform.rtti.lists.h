@@ -78,9 +78,10 @@ void RegisterList() {
           [](TList<T>&, const TListHelper&) {}, mvPrivate)
       .Property("Count", &TList<T>::Count, &TList<T>::SetCount, mvPublic)
       .ReadOnlyProperty("List", &TList<T>::List, mvPublic)
-      .Method("Add", 1, [](TList<T>& l, std::span<const TValue> args) {
-        return TValue::From<int32_t>(l.Add(args[0].template AsType<T>()));
-      })
+      .Method("Add", 1,
+              [](TList<T>& l, std::span<const TValue> args) {
+                return TValue::From<int32_t>(l.Add(args[0].template AsType<T>()));
+              })
       .Method("Clear", 0, [](TList<T>& l, std::span<const TValue>) {
         l.Clear();
         return TValue();
@@ -112,7 +113,8 @@ private:
 // An owning collection whose Add makes a new item of its item class.
 class TCollection : public TObject {
 public:
-  explicit TCollection(std::function<TCollectionItem*()> itemFactory) : FItemFactory(std::move(itemFactory)) {}
+  explicit TCollection(std::function<TCollectionItem*()> itemFactory)
+      : FItemFactory(std::move(itemFactory)) {}
   TCollection(const TCollection&) = delete;
   TCollection& operator=(const TCollection&) = delete;
   ~TCollection() override { Clear(); }

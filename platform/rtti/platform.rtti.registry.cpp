@@ -18,7 +18,8 @@ TTypeRegistry& TTypeRegistry::Shared() {
 TRttiType& TTypeRegistry::Add(std::unique_ptr<TRttiType> type) {
   std::unique_lock lock(FLock);
   if (FByQualifiedName.contains(type->QualifiedName()) || FByCppType.contains(type->CppType())) {
-    throw EInvalidOpException(platform::text::Format("Type %s is registered already", {type->QualifiedName()}));
+    throw EInvalidOpException(
+        platform::text::Format("Type %s is registered already", {type->QualifiedName()}));
   }
   TRttiType& t = *type;
   FByQualifiedName.emplace(t.QualifiedName(), &t);
@@ -86,7 +87,9 @@ void TTypeBuilderAccess::SetOrdinal(TRttiType& t, TOrdType ordType, int64_t min,
   t.FMaxValue = max;
 }
 
-void TTypeBuilderAccess::SetEnumNames(TRttiType& t, std::vector<std::string> names) { t.FEnumNames = std::move(names); }
+void TTypeBuilderAccess::SetEnumNames(TRttiType& t, std::vector<std::string> names) {
+  t.FEnumNames = std::move(names);
+}
 
 void TTypeBuilderAccess::SetElement(TRttiType& t, std::type_index element, size_t staticLength) {
   t.FElementType = std::make_unique<TLazyType>(element);

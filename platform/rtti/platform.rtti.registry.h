@@ -44,7 +44,7 @@ public:
   const TRttiType* FindType(std::string_view name) const;
   const TRttiType* FindInterface(const TGUID& guid) const;
   const TRttiType* GetType(std::type_index cppType) const;  // nullptr when unregistered
-  std::vector<const TRttiType*> GetTypes() const;             // in registration order
+  std::vector<const TRttiType*> GetTypes() const;           // in registration order
 
 private:
   TTypeRegistry() = default;
@@ -94,7 +94,8 @@ struct IsObjectPointer<U*> : std::is_base_of<TObject, U> {};
 template <typename T>
 struct IsInterfacePointer : std::false_type {};
 template <typename U>
-struct IsInterfacePointer<U*> : std::bool_constant<std::is_base_of_v<IInterface, U> && !std::is_base_of_v<TObject, U>> {};
+struct IsInterfacePointer<U*>
+    : std::bool_constant<std::is_base_of_v<IInterface, U> && !std::is_base_of_v<TObject, U>> {};
 template <typename T>
 struct IsSet : std::false_type {};
 template <typename E>
@@ -121,11 +122,11 @@ template <typename T>
 constexpr bool IsOrdinalType = (std::is_integral_v<T> || std::is_enum_v<T> || std::is_same_v<T, TColor> ||
                                 IsSet<T>::value);
 template <typename T>
-constexpr bool IsFloatType = std::is_floating_point_v<T> || std::is_same_v<T, platform::types::Currency> ||
-                             IsDateTimeValue<T>::value;
+constexpr bool IsFloatType =
+    std::is_floating_point_v<T> || std::is_same_v<T, platform::types::Currency> || IsDateTimeValue<T>::value;
 template <typename T>
-constexpr bool IsTextType = std::is_same_v<T, std::string> || std::is_same_v<T, AnsiString> ||
-                            std::is_same_v<T, WideString>;
+constexpr bool IsTextType =
+    std::is_same_v<T, std::string> || std::is_same_v<T, AnsiString> || std::is_same_v<T, WideString>;
 
 std::string AnsiToText(const AnsiString& s);
 AnsiString TextToAnsi(std::string_view utf8);
@@ -136,20 +137,27 @@ WideString TextToWide(std::string_view utf8);
 
 template <typename T>
 int64_t OrdinalOf(const T& v) {
-  if constexpr (std::is_same_v<T, TColor>) return v.Value;
-  else if constexpr (IsSet<T>::value) return static_cast<int64_t>(v.Bits);
-  else if constexpr (std::is_enum_v<T>) return static_cast<int64_t>(v);
-  else return static_cast<int64_t>(v);
+  if constexpr (std::is_same_v<T, TColor>)
+    return v.Value;
+  else if constexpr (IsSet<T>::value)
+    return static_cast<int64_t>(v.Bits);
+  else if constexpr (std::is_enum_v<T>)
+    return static_cast<int64_t>(v);
+  else
+    return static_cast<int64_t>(v);
 }
 template <typename T>
 T OrdinalTo(int64_t o) {
-  if constexpr (std::is_same_v<T, TColor>) return TColor{static_cast<int32_t>(o)};
+  if constexpr (std::is_same_v<T, TColor>)
+    return TColor{static_cast<int32_t>(o)};
   else if constexpr (IsSet<T>::value) {
     T s;
     s.Bits = static_cast<uint64_t>(o);
     return s;
-  } else if constexpr (std::is_same_v<T, bool>) return o != 0;
-  else return static_cast<T>(o);
+  } else if constexpr (std::is_same_v<T, bool>)
+    return o != 0;
+  else
+    return static_cast<T>(o);
 }
 
 template <typename T>
@@ -185,14 +193,20 @@ TTypeOps MakeOps() {
   } else if constexpr (IsTextType<T>) {
     ops.ToText = [](const std::any& a) -> std::string {
       const T& v = std::any_cast<const T&>(a);
-      if constexpr (std::is_same_v<T, AnsiString>) return AnsiToText(v);
-      else if constexpr (std::is_same_v<T, WideString>) return WideToText(v);
-      else return v;
+      if constexpr (std::is_same_v<T, AnsiString>)
+        return AnsiToText(v);
+      else if constexpr (std::is_same_v<T, WideString>)
+        return WideToText(v);
+      else
+        return v;
     };
     ops.FromText = [](std::string_view s) -> std::any {
-      if constexpr (std::is_same_v<T, AnsiString>) return TextToAnsi(s);
-      else if constexpr (std::is_same_v<T, WideString>) return TextToWide(s);
-      else return std::string(s);
+      if constexpr (std::is_same_v<T, AnsiString>)
+        return TextToAnsi(s);
+      else if constexpr (std::is_same_v<T, WideString>)
+        return TextToWide(s);
+      else
+        return std::string(s);
     };
   } else if constexpr (IsVector<T>::value || IsStdArray<T>::value) {
     using E = typename T::value_type;
@@ -200,8 +214,12 @@ TTypeOps MakeOps() {
     if constexpr (IsVector<T>::value) {
       ops.SetLength = [](std::any& a, size_t n) { std::any_cast<T&>(a).resize(n); };
     }
-    ops.GetElement = [](const std::any& a, size_t i) { return TValue::From<E>(std::any_cast<const T&>(a).at(i)); };
-    ops.SetElement = [](std::any& a, size_t i, const TValue& v) { std::any_cast<T&>(a).at(i) = v.AsType<E>(); };
+    ops.GetElement = [](const std::any& a, size_t i) {
+      return TValue::From<E>(std::any_cast<const T&>(a).at(i));
+    };
+    ops.SetElement = [](std::any& a, size_t i, const TValue& v) {
+      std::any_cast<T&>(a).at(i) = v.AsType<E>();
+    };
   } else if constexpr (IsInterfacePointer<T>::value) {
     using I = std::remove_pointer_t<T>;
     ops.Supports = [](IInterface* p) { return dynamic_cast<I*>(p) != nullptr; };
@@ -296,12 +314,12 @@ public:
   static void AddAttribute(TRttiType& t, std::shared_ptr<const TCustomAttribute> a) {
     t.FAttributes.push_back(std::move(a));
   }
-  static void AddField(TRttiType& t, std::string name, TMemberVisibility v, TAttributes a, std::type_index type,
-                       TMemberGetter g, TMemberSetter s);
-  static void AddProperty(TRttiType& t, std::string name, TMemberVisibility v, TAttributes a, std::type_index type,
-                          TMemberGetter g, TMemberSetter s);
-  static void AddMethod(TRttiType& t, std::string name, TMemberVisibility v, bool isConstructor, int paramCount,
-                        TMethodInvoker invoker);
+  static void AddField(TRttiType& t, std::string name, TMemberVisibility v, TAttributes a,
+                       std::type_index type, TMemberGetter g, TMemberSetter s);
+  static void AddProperty(TRttiType& t, std::string name, TMemberVisibility v, TAttributes a,
+                          std::type_index type, TMemberGetter g, TMemberSetter s);
+  static void AddMethod(TRttiType& t, std::string name, TMemberVisibility v, bool isConstructor,
+                        int paramCount, TMethodInvoker invoker);
 };
 
 // Members of a class (IsClass) or record, in declaration order.
@@ -318,7 +336,8 @@ public:
 
   // A data member.
   template <typename M>
-  TMemberBuilder& Field(std::string name, M T::*member, TMemberVisibility visibility, TAttributes attributes = {}) {
+  TMemberBuilder& Field(std::string name, M T::*member, TMemberVisibility visibility,
+                        TAttributes attributes = {}) {
     TTypeBuilderAccess::AddField(
         FType, std::move(name), visibility, std::move(attributes), typeid(M),
         [member](const void* i) { return TValue::From<M>(Self(i)->*member); },
@@ -327,8 +346,9 @@ public:
   }
   // A field computed by the class (a list's helper record): read and write through functions.
   template <typename M>
-  TMemberBuilder& Field(std::string name, std::function<M(const T&)> get, std::function<void(T&, const M&)> set,
-                        TMemberVisibility visibility, TAttributes attributes = {}) {
+  TMemberBuilder& Field(std::string name, std::function<M(const T&)> get,
+                        std::function<void(T&, const M&)> set, TMemberVisibility visibility,
+                        TAttributes attributes = {}) {
     TTypeBuilderAccess::AddField(
         FType, std::move(name), visibility, std::move(attributes), typeid(M),
         [get](const void* i) { return TValue::From<M>(get(*Self(i))); },
@@ -370,22 +390,20 @@ public:
   }
 
   // The constructor without parameters.
-  TMemberBuilder& Constructor(TMemberVisibility visibility = mvPublic)
-    requires IsClass
-  {
+  TMemberBuilder& Constructor(TMemberVisibility visibility = mvPublic) requires IsClass {
     const TRttiType* type = &FType;
-    TTypeBuilderAccess::AddMethod(FType, "Create", visibility, true, 0,
-                                  [type](void*, std::span<const TValue>) {
-                                    return TValue::FromObject(new T(), type);
-                                  });
+    TTypeBuilderAccess::AddMethod(
+        FType, "Create", visibility, true, 0,
+        [type](void*, std::span<const TValue>) { return TValue::FromObject(new T(), type); });
     return *this;
   }
   // A method with its parameter count; the invoker gets the instance and the arguments.
   TMemberBuilder& Method(std::string name, int paramCount,
                          std::function<TValue(T& self, std::span<const TValue> args)> invoke,
                          TMemberVisibility visibility = mvPublic) {
-    TTypeBuilderAccess::AddMethod(FType, std::move(name), visibility, false, paramCount,
-                                  [invoke](void* i, std::span<const TValue> args) { return invoke(*Self(i), args); });
+    TTypeBuilderAccess::AddMethod(
+        FType, std::move(name), visibility, false, paramCount,
+        [invoke](void* i, std::span<const TValue> args) { return invoke(*Self(i), args); });
     return *this;
   }
 
@@ -420,7 +438,8 @@ TClassBuilder<T> RegisterClass(std::string_view unit, std::string_view name) {
 // A record (a struct copied by value).
 template <typename T>
 TRecordBuilder<T> RegisterRecord(std::string_view unit, std::string_view name) {
-  return TRecordBuilder<T>(TTypeBuilderAccess::NewType(unit, name, tkRecord, typeid(T), detail::MakeOps<T>()));
+  return TRecordBuilder<T>(
+      TTypeBuilderAccess::NewType(unit, name, tkRecord, typeid(T), detail::MakeOps<T>()));
 }
 
 // An enumeration whose ordinals run from 0 in the order of the names.

@@ -102,7 +102,8 @@ int32_t StrToInt(std::string_view text) {
   return result;
 }
 
-bool TryStrToFloat(std::string_view text, long double& result, const platform::text::TFormatSettings& settings) {
+bool TryStrToFloat(std::string_view text, long double& result,
+                   const platform::text::TFormatSettings& settings) {
   std::string_view s = Trim(text);
   if (s.empty()) return false;
   std::string normal;

@@ -29,7 +29,9 @@ long double StrToFloat(std::string_view text,  // "'%s' is not a valid floating 
 // "True"/"False" without regard to case, or a number (0 is False, any other True).
 bool TryStrToBool(std::string_view text, bool& result);
 bool StrToBool(std::string_view text);  // "'%s' is not a valid boolean value"
-inline std::string BoolToStr(bool value) { return value ? "True" : "False"; }
+inline std::string BoolToStr(bool value) {
+  return value ? "True" : "False";
+}
 
 // The platform's GUID: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 struct TGUID {

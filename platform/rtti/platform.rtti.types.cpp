@@ -17,14 +17,21 @@ using platform::rtl::EInvalidOpException;
 namespace {
 
 constexpr const char* kKindNames[TypeKindCount] = {
-    "tkUnknown", "tkInteger", "tkChar",      "tkEnumeration", "tkFloat",   "tkString",   "tkSet",    "tkClass",
-    "tkMethod",  "tkWChar",   "tkLString",   "tkWString",     "tkVariant", "tkArray",    "tkRecord", "tkInterface",
-    "tkInt64",   "tkDynArray", "tkUString",  "tkClassRef",    "tkPointer", "tkProcedure", "tkMRecord"};
+    "tkUnknown", "tkInteger",  "tkChar",    "tkEnumeration", "tkFloat",   "tkString",
+    "tkSet",     "tkClass",    "tkMethod",  "tkWChar",       "tkLString", "tkWString",
+    "tkVariant", "tkArray",    "tkRecord",  "tkInterface",   "tkInt64",   "tkDynArray",
+    "tkUString", "tkClassRef", "tkPointer", "tkProcedure",   "tkMRecord"};
 
-[[noreturn]] void RaiseCast() { throw EInvalidCast("Invalid class typecast"); }
+[[noreturn]] void RaiseCast() {
+  throw EInvalidCast("Invalid class typecast");
+}
 
-bool IsIntegerKind(TTypeKind k) { return k == tkInteger || k == tkInt64; }
-bool IsCharKind(TTypeKind k) { return k == tkChar || k == tkWChar; }
+bool IsIntegerKind(TTypeKind k) {
+  return k == tkInteger || k == tkInt64;
+}
+bool IsCharKind(TTypeKind k) {
+  return k == tkChar || k == tkWChar;
+}
 
 std::string CharText(const TValue& v) {
   int64_t code = v.AsOrdinal();
@@ -73,7 +80,9 @@ std::vector<TTypeKind> TTypeKinds::ToVector() const {
 
 // ---- TObject ------------------------------------------------------------------------------------
 
-const TRttiType* TObject::ClassType() const { return TTypeRegistry::Shared().GetType(typeid(*this)); }
+const TRttiType* TObject::ClassType() const {
+  return TTypeRegistry::Shared().GetType(typeid(*this));
+}
 
 std::string TObject::ClassName() const {
   const TRttiType* t = ClassType();
@@ -101,8 +110,8 @@ const TRttiType* TLazyType::Get(std::string_view memberName) const {
   if (t) return t;
   t = TTypeRegistry::Shared().GetType(FCppType);
   if (!t) {
-    throw EInvalidOpException(platform::text::Format("The type of %s (%s) is not registered",
-                                                     {memberName, FCppType.name()}));
+    throw EInvalidOpException(
+        platform::text::Format("The type of %s (%s) is not registered", {memberName, FCppType.name()}));
   }
   FType.store(t, std::memory_order_release);
   return t;
@@ -115,11 +124,16 @@ TRttiField::TRttiField(std::string name, TMemberVisibility visibility, TAttribut
       FGetter(std::move(getter)),
       FSetter(std::move(setter)) {}
 
-TValue TRttiField::GetValue(const void* instance) const { return FGetter(instance); }
-void TRttiField::SetValue(void* instance, const TValue& value) const { FSetter(instance, value); }
+TValue TRttiField::GetValue(const void* instance) const {
+  return FGetter(instance);
+}
+void TRttiField::SetValue(void* instance, const TValue& value) const {
+  FSetter(instance, value);
+}
 
 TRttiProperty::TRttiProperty(std::string name, TMemberVisibility visibility, TAttributes attributes,
-                             const TRttiType* parent, TLazyType* type, TMemberGetter getter, TMemberSetter setter)
+                             const TRttiType* parent, TLazyType* type, TMemberGetter getter,
+                             TMemberSetter setter)
     : TRttiMember(std::move(name), visibility, std::move(attributes), parent),
       FType(type),
       FGetter(std::move(getter)),
@@ -151,7 +165,8 @@ TValue TRttiMethod::Invoke(void* instance, std::span<const TValue> args) const {
 
 // ---- TRttiType ----------------------------------------------------------------------------------
 
-TRttiType::TRttiType(std::string unitName, std::string name, TTypeKind kind, std::type_index cppType, TTypeOps ops)
+TRttiType::TRttiType(std::string unitName, std::string name, TTypeKind kind, std::type_index cppType,
+                     TTypeOps ops)
     : FUnitName(std::move(unitName)),
       FName(std::move(name)),
       FQualifiedName(FUnitName.empty() ? FName : FUnitName + "." + FName),
@@ -160,7 +175,8 @@ TRttiType::TRttiType(std::string unitName, std::string name, TTypeKind kind, std
       FOps(ops) {}
 
 bool TRttiType::IsOrdinal() const {
-  return FKind == tkInteger || FKind == tkChar || FKind == tkEnumeration || FKind == tkWChar || FKind == tkInt64;
+  return FKind == tkInteger || FKind == tkChar || FKind == tkEnumeration || FKind == tkWChar ||
+         FKind == tkInt64;
 }
 
 bool TRttiType::InRange(int64_t ordinal) const {
@@ -263,7 +279,9 @@ TValue TValue::FromVariant(const Variant& v) {
       v.Data());
 }
 
-TTypeKind TValue::Kind() const { return FType ? FType->Kind() : tkUnknown; }
+TTypeKind TValue::Kind() const {
+  return FType ? FType->Kind() : tkUnknown;
+}
 
 bool TValue::IsEmpty() const {
   if (!FType) return true;
@@ -272,7 +290,9 @@ bool TValue::IsEmpty() const {
   return false;
 }
 
-bool TValue::IsOrdinal() const { return FType && FType->IsOrdinal(); }
+bool TValue::IsOrdinal() const {
+  return FType && FType->IsOrdinal();
+}
 
 int64_t TValue::AsOrdinal() const {
   if (!FType || !FType->Ops().ToOrdinal) RaiseCast();
@@ -288,7 +308,9 @@ long double TValue::AsExtended() const {
   RaiseCast();
 }
 
-bool TValue::AsBoolean() const { return AsType<bool>(); }
+bool TValue::AsBoolean() const {
+  return AsType<bool>();
+}
 
 std::string TValue::AsString() const {
   if (FType && FType->Ops().ToText) return FType->Ops().ToText(FData);
@@ -324,9 +346,11 @@ Variant TValue::AsVariant() const {
       if (FType->OrdType() == otUQWord) return Variant(static_cast<uint64_t>(AsOrdinal()));
       return Variant(static_cast<int64_t>(AsOrdinal()));
     case tkFloat:
-      if (t == typeid(platform::types::Currency)) return Variant(std::any_cast<platform::types::Currency>(FData));
-      if (FType->Ops().ToFloat && (t == typeid(platform::types::TDateTime) || t == typeid(platform::types::TDate) ||
-                                   t == typeid(platform::types::TTime))) {
+      if (t == typeid(platform::types::Currency))
+        return Variant(std::any_cast<platform::types::Currency>(FData));
+      if (FType->Ops().ToFloat &&
+          (t == typeid(platform::types::TDateTime) || t == typeid(platform::types::TDate) ||
+           t == typeid(platform::types::TTime))) {
         return Variant(platform::types::TDateTime(static_cast<double>(AsExtended())));
       }
       if (t == typeid(float)) return Variant(std::any_cast<float>(FData));
@@ -374,9 +398,8 @@ bool TValue::TryCast(const TRttiType* target, TValue& result) const {
         return true;
       }
       if (tk == tkFloat) {
-        result = target->CppType() == typeid(platform::types::Currency)
-                     ? TValue(target, v.AsCurrency())
-                     : FromFloat(target, v.AsDouble());
+        result = target->CppType() == typeid(platform::types::Currency) ? TValue(target, v.AsCurrency())
+                                                                        : FromFloat(target, v.AsDouble());
         return true;
       }
       if (StringKinds.Contains(tk)) {
@@ -524,16 +547,26 @@ void TValue::SetArrayElement(size_t index, const TValue& value) {
 
 namespace detail {
 
-std::string AnsiToText(const AnsiString& s) { return platform::text::AnsiToUtf8(s.Bytes); }
-AnsiString TextToAnsi(std::string_view utf8) { return AnsiString{platform::text::Utf8ToAnsi(utf8)}; }
-std::string WideToText(const WideString& s) { return platform::text::Utf16ToUtf8(s); }
-WideString TextToWide(std::string_view utf8) { return platform::text::Utf8ToUtf16(utf8); }
+std::string AnsiToText(const AnsiString& s) {
+  return platform::text::AnsiToUtf8(s.Bytes);
+}
+AnsiString TextToAnsi(std::string_view utf8) {
+  return AnsiString{platform::text::Utf8ToAnsi(utf8)};
+}
+std::string WideToText(const WideString& s) {
+  return platform::text::Utf16ToUtf8(s);
+}
+WideString TextToWide(std::string_view utf8) {
+  return platform::text::Utf8ToUtf16(utf8);
+}
 
 void RaiseNotRegistered(const std::type_info& type) {
   throw EInvalidOpException(platform::text::Format("Type %s is not registered", {type.name()}));
 }
 
-void RaiseInvalidCast(const TValue&, const std::type_info&) { RaiseCast(); }
+void RaiseInvalidCast(const TValue&, const std::type_info&) {
+  RaiseCast();
+}
 
 }  // namespace detail
 

@@ -22,9 +22,29 @@ namespace platform::rtti {
 
 // The 23 kinds, numbered as the original numbered them.
 enum TTypeKind : uint8_t {
-  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod, tkWChar, tkLString,
-  tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray, tkUString, tkClassRef, tkPointer,
-  tkProcedure, tkMRecord
+  tkUnknown,
+  tkInteger,
+  tkChar,
+  tkEnumeration,
+  tkFloat,
+  tkString,
+  tkSet,
+  tkClass,
+  tkMethod,
+  tkWChar,
+  tkLString,
+  tkWString,
+  tkVariant,
+  tkArray,
+  tkRecord,
+  tkInterface,
+  tkInt64,
+  tkDynArray,
+  tkUString,
+  tkClassRef,
+  tkPointer,
+  tkProcedure,
+  tkMRecord
 };
 inline constexpr int TypeKindCount = 23;
 std::string TypeKindName(TTypeKind kind);  // "tkInteger"
@@ -139,7 +159,10 @@ private:
 class TRttiMember {
 public:
   TRttiMember(std::string name, TMemberVisibility visibility, TAttributes attributes, const TRttiType* parent)
-      : FName(std::move(name)), FVisibility(visibility), FAttributes(std::move(attributes)), FParent(parent) {}
+      : FName(std::move(name)),
+        FVisibility(visibility),
+        FAttributes(std::move(attributes)),
+        FParent(parent) {}
   virtual ~TRttiMember() = default;
   const std::string& Name() const { return FName; }
   TMemberVisibility Visibility() const { return FVisibility; }
@@ -174,8 +197,8 @@ private:
 
 class TRttiProperty : public TRttiMember {
 public:
-  TRttiProperty(std::string name, TMemberVisibility visibility, TAttributes attributes, const TRttiType* parent,
-                TLazyType* type, TMemberGetter getter, TMemberSetter setter);
+  TRttiProperty(std::string name, TMemberVisibility visibility, TAttributes attributes,
+                const TRttiType* parent, TLazyType* type, TMemberGetter getter, TMemberSetter setter);
   const TRttiType* PropertyType() const { return FType->Get(Name()); }
   bool IsReadable() const { return static_cast<bool>(FGetter); }
   bool IsWritable() const { return static_cast<bool>(FSetter); }
@@ -232,7 +255,7 @@ public:
 
   // Enumerations: the identifiers in ordinal order, from MinValue.
   const std::vector<std::string>& EnumNames() const { return FEnumNames; }
-  std::string GetEnumName(int64_t ordinal) const;   // "" outside the range
+  std::string GetEnumName(int64_t ordinal) const;     // "" outside the range
   int64_t GetEnumValue(std::string_view name) const;  // without regard to case; -1 when unknown
   // Sets: the enumeration of the members.
   const TRttiType* SetElementType() const { return FElementType ? FElementType->Get(FName) : nullptr; }
@@ -332,9 +355,9 @@ public:
   Variant AsVariant() const;
 
   // The platform's cast: the same type; the empty value to the zero value; integers between integer
-  // types (within the target's range) and to floats; floats between float types; characters and strings between the string kinds;
-  // an object to a class it inherits from or an interface it supports; an interface to one it
-  // supports; anything to Variant and a variant to what its value converts to.
+  // types (within the target's range) and to floats; floats between float types; characters and strings
+  // between the string kinds; an object to a class it inherits from or an interface it supports; an interface
+  // to one it supports; anything to Variant and a variant to what its value converts to.
   bool TryCast(const TRttiType* target, TValue& result) const;
   TValue Cast(const TRttiType* target) const;  // EInvalidCast "Invalid class typecast"
 

@@ -15,13 +15,13 @@ using platform::types::TDateTime;
 
 namespace {
 
-constexpr TVarType kCodes[] = {varEmpty,  varNull,     varBoolean,  varShortInt, varSmallint, varInteger,
-                               varInt64,  varByte,     varWord,     varLongWord, varUInt64,   varSingle,
-                               varDouble, varCurrency, varDate,     varUString,  varSQLTimeStamp};
+constexpr TVarType kCodes[] = {varEmpty,  varNull,     varBoolean, varShortInt, varSmallint,    varInteger,
+                               varInt64,  varByte,     varWord,    varLongWord, varUInt64,      varSingle,
+                               varDouble, varCurrency, varDate,    varUString,  varSQLTimeStamp};
 
 [[noreturn]] void RaiseVarCast(uint16_t from, uint16_t to) {
-  throw platform::rtl::EVariantError(platform::text::Format("Could not convert variant of type (%s) into type (%s)",
-                                                            {VarTypeAsText(from), VarTypeAsText(to)}));
+  throw platform::rtl::EVariantError(platform::text::Format(
+      "Could not convert variant of type (%s) into type (%s)", {VarTypeAsText(from), VarTypeAsText(to)}));
 }
 
 template <typename T>
@@ -59,8 +59,9 @@ bool NumericValue(const Variant::Storage& data, long double& out) {
 TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime value) {
   auto d = platform::types::DecodeDate(value);
   auto t = platform::types::DecodeTime(value);
-  return TSQLTimeStamp{static_cast<int16_t>(d.Year), static_cast<uint16_t>(d.Month), static_cast<uint16_t>(d.Day),
-                       static_cast<uint16_t>(t.Hour),  static_cast<uint16_t>(t.Minute), static_cast<uint16_t>(t.Second),
+  return TSQLTimeStamp{static_cast<int16_t>(d.Year),        static_cast<uint16_t>(d.Month),
+                       static_cast<uint16_t>(d.Day),        static_cast<uint16_t>(t.Hour),
+                       static_cast<uint16_t>(t.Minute),     static_cast<uint16_t>(t.Second),
                        static_cast<uint32_t>(t.MilliSecond)};
 }
 
@@ -72,28 +73,48 @@ TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& v) {
                                          static_cast<int>(v.Fractions));
 }
 
-TVarType Variant::VarType() const { return kCodes[FData.index()]; }
+TVarType Variant::VarType() const {
+  return kCodes[FData.index()];
+}
 
 std::string VarTypeAsText(uint16_t varType) {
   switch (varType) {
-    case varEmpty: return "Empty";
-    case varNull: return "Null";
-    case varSmallint: return "Smallint";
-    case varInteger: return "Integer";
-    case varSingle: return "Single";
-    case varDouble: return "Double";
-    case varCurrency: return "Currency";
-    case varDate: return "Date";
-    case varBoolean: return "Boolean";
-    case varShortInt: return "ShortInt";
-    case varByte: return "Byte";
-    case varWord: return "Word";
-    case varLongWord: return "Cardinal";
-    case varInt64: return "Int64";
-    case varUInt64: return "UInt64";
-    case varUString: return "UnicodeString";
-    case varSQLTimeStamp: return "SQLTimeStamp";
-    default: return "Unknown";
+    case varEmpty:
+      return "Empty";
+    case varNull:
+      return "Null";
+    case varSmallint:
+      return "Smallint";
+    case varInteger:
+      return "Integer";
+    case varSingle:
+      return "Single";
+    case varDouble:
+      return "Double";
+    case varCurrency:
+      return "Currency";
+    case varDate:
+      return "Date";
+    case varBoolean:
+      return "Boolean";
+    case varShortInt:
+      return "ShortInt";
+    case varByte:
+      return "Byte";
+    case varWord:
+      return "Word";
+    case varLongWord:
+      return "Cardinal";
+    case varInt64:
+      return "Int64";
+    case varUInt64:
+      return "UInt64";
+    case varUString:
+      return "UnicodeString";
+    case varSQLTimeStamp:
+      return "SQLTimeStamp";
+    default:
+      return "Unknown";
   }
 }
 
@@ -133,8 +154,8 @@ uint64_t Variant::AsUInt64() const {
 int32_t Variant::AsInteger() const {
   int64_t v = AsInt64();
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-    throw platform::rtl::EVariantError("Overflow while converting variant of type (" + VarTypeAsText(VarType()) +
-                                       ") into type (Integer)");
+    throw platform::rtl::EVariantError("Overflow while converting variant of type (" +
+                                       VarTypeAsText(VarType()) + ") into type (Integer)");
   }
   return static_cast<int32_t>(v);
 }
@@ -217,12 +238,21 @@ bool Variant::operator==(const Variant& other) const {
   return false;
 }
 
-bool VarIsStr(const Variant& v) { return v.VarType() == varUString; }
+bool VarIsStr(const Variant& v) {
+  return v.VarType() == varUString;
+}
 
 bool VarIsOrdinal(const Variant& v) {
   switch (v.VarType()) {
-    case varBoolean: case varShortInt: case varSmallint: case varInteger: case varInt64:
-    case varByte: case varWord: case varLongWord: case varUInt64:
+    case varBoolean:
+    case varShortInt:
+    case varSmallint:
+    case varInteger:
+    case varInt64:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varUInt64:
       return true;
     default:
       return false;
@@ -234,19 +264,31 @@ bool VarIsFloat(const Variant& v) {
   return t == varSingle || t == varDouble || t == varCurrency;
 }
 
-bool VarIsNumeric(const Variant& v) { return VarIsOrdinal(v) || VarIsFloat(v); }
+bool VarIsNumeric(const Variant& v) {
+  return VarIsOrdinal(v) || VarIsFloat(v);
+}
 
-std::string VarToStr(const Variant& v) { return VarToStrDef(v, ""); }
+std::string VarToStr(const Variant& v) {
+  return VarToStrDef(v, "");
+}
 
 std::string VarToStrDef(const Variant& v, std::string_view defaultValue) {
   if (v.IsEmpty() || v.IsNull()) return std::string(defaultValue);
   return v.AsString();
 }
 
-TDateTime VarToDateTime(const Variant& v) { return v.AsDateTime(); }
+TDateTime VarToDateTime(const Variant& v) {
+  return v.AsDateTime();
+}
 
-Variant VarSQLTimeStampCreate(const TSQLTimeStamp& value) { return Variant(value); }
-Variant VarSQLTimeStampCreate(TDateTime value) { return Variant(DateTimeToSQLTimeStamp(value)); }
-TSQLTimeStamp VarToSQLTimeStamp(const Variant& v) { return v.AsSQLTimeStamp(); }
+Variant VarSQLTimeStampCreate(const TSQLTimeStamp& value) {
+  return Variant(value);
+}
+Variant VarSQLTimeStampCreate(TDateTime value) {
+  return Variant(DateTimeToSQLTimeStamp(value));
+}
+TSQLTimeStamp VarToSQLTimeStamp(const Variant& v) {
+  return v.AsSQLTimeStamp();
+}
 
 }  // namespace platform::rtti

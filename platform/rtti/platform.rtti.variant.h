@@ -114,11 +114,21 @@ private:
 
 // The type's name as the original's messages spell it ("Integer", "Null", "UnicodeString").
 std::string VarTypeAsText(uint16_t varType);
-inline TVarType VarType(const Variant& v) { return v.VarType(); }
-inline bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
-inline bool VarIsNull(const Variant& v) { return v.IsNull(); }
-inline bool VarIsClear(const Variant& v) { return v.IsEmpty(); }
-inline bool VarIsNullOrEmpty(const Variant& v) { return v.IsEmpty() || v.IsNull(); }
+inline TVarType VarType(const Variant& v) {
+  return v.VarType();
+}
+inline bool VarIsEmpty(const Variant& v) {
+  return v.IsEmpty();
+}
+inline bool VarIsNull(const Variant& v) {
+  return v.IsNull();
+}
+inline bool VarIsClear(const Variant& v) {
+  return v.IsEmpty();
+}
+inline bool VarIsNullOrEmpty(const Variant& v) {
+  return v.IsEmpty() || v.IsNull();
+}
 bool VarIsStr(const Variant& v);
 bool VarIsOrdinal(const Variant& v);  // Boolean and the integer types
 bool VarIsFloat(const Variant& v);    // Single, Double, Currency

@@ -21,9 +21,15 @@ void Bind(sqlite3_stmt* stmt, int index, const TValue& value) {
   sqlite3* db = sqlite3_db_handle(stmt);
   int rc = SQLITE_OK;
   switch (value.Kind()) {
-    case TValue::TKind::Null: rc = sqlite3_bind_null(stmt, index); break;
-    case TValue::TKind::Integer: rc = sqlite3_bind_int64(stmt, index, value.AsInteger()); break;
-    case TValue::TKind::Float: rc = sqlite3_bind_double(stmt, index, value.AsFloat()); break;
+    case TValue::TKind::Null:
+      rc = sqlite3_bind_null(stmt, index);
+      break;
+    case TValue::TKind::Integer:
+      rc = sqlite3_bind_int64(stmt, index, value.AsInteger());
+      break;
+    case TValue::TKind::Float:
+      rc = sqlite3_bind_double(stmt, index, value.AsFloat());
+      break;
     case TValue::TKind::Text: {
       const std::string text = value.AsText();
       rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -65,8 +71,10 @@ void ForEachStatement(TSQLiteConnection& connection, const std::string& sql, F e
 
 TValue ColumnValue(sqlite3_stmt* stmt, int col) {
   switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER: return TValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT: return TValue(sqlite3_column_double(stmt, col));
+    case SQLITE_INTEGER:
+      return TValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+      return TValue(sqlite3_column_double(stmt, col));
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
       return TValue(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col))));
@@ -75,16 +83,21 @@ TValue ColumnValue(sqlite3_stmt* stmt, int col) {
       const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, col));
       return TValue(TBlob(p, p + sqlite3_column_bytes(stmt, col)));
     }
-    default: return TValue();
+    default:
+      return TValue();
   }
 }
 
 TFieldType FieldTypeOfValue(const TValue& v) {
   switch (v.Kind()) {
-    case TValue::TKind::Integer: return TFieldType::ftLargeint;
-    case TValue::TKind::Float: return TFieldType::ftFloat;
-    case TValue::TKind::Blob: return TFieldType::ftBlob;
-    default: return TFieldType::ftWideMemo;
+    case TValue::TKind::Integer:
+      return TFieldType::ftLargeint;
+    case TValue::TKind::Float:
+      return TFieldType::ftFloat;
+    case TValue::TKind::Blob:
+      return TFieldType::ftBlob;
+    default:
+      return TFieldType::ftWideMemo;
   }
 }
 
@@ -96,7 +109,8 @@ void BindParams(sqlite3_stmt* stmt, const TParams& params) {
     const char* name = sqlite3_bind_parameter_name(stmt, i);
     if (name == nullptr || *name == '\0') continue;
     const std::string_view bare(name + 1);
-    auto it = std::find_if(params.begin(), params.end(), [&](const TParam& p) { return SameAscii(p.Name, bare); });
+    auto it =
+        std::find_if(params.begin(), params.end(), [&](const TParam& p) { return SameAscii(p.Name, bare); });
     if (it != params.end()) Bind(stmt, i, it->Value);
   }
 }
@@ -133,7 +147,8 @@ void Prepare(TSQLiteConnection& connection, const std::string& sql) {
   ForEachStatement(connection, sql, [](sqlite3_stmt*) {});
 }
 
-std::unique_ptr<TDataSet> OpenQuery(TSQLiteConnection& connection, const std::string& sql, const TParams& params) {
+std::unique_ptr<TDataSet> OpenQuery(TSQLiteConnection& connection, const std::string& sql,
+                                    const TParams& params) {
   auto query = std::make_unique<TSQLiteQuery>(connection, sql, params);
   query->Open();
   return query;

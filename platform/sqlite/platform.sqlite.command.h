@@ -12,7 +12,6 @@ struct sqlite3_stmt;
 
 namespace platform::sqlite {
 
-
 // A named parameter value; the name is written without its ":", "@" or "$".
 struct TParam {
   std::string Name;
@@ -35,6 +34,6 @@ void Prepare(TSQLiteConnection& connection, const std::string& sql);
 
 // Runs a query and fetches every row into a data set.
 std::unique_ptr<TDataSet> OpenQuery(TSQLiteConnection& connection, const std::string& sql,
-                                          const TParams& params = {});
+                                    const TParams& params = {});
 
 }  // namespace platform::sqlite

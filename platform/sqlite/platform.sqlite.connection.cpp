@@ -150,13 +150,16 @@ sqlite3* TSQLiteConnection::Handle() const {
   return FDb;
 }
 
-int TSQLiteConnection::ExecuteDirect(const std::string& sql) { return Execute(*this, sql); }
+int TSQLiteConnection::ExecuteDirect(const std::string& sql) {
+  return Execute(*this, sql);
+}
 
-std::int64_t TSQLiteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(Handle()); }
+std::int64_t TSQLiteConnection::LastInsertRowId() const {
+  return sqlite3_last_insert_rowid(Handle());
+}
 
 void TSQLiteConnection::PushLevel(TSQLiteTransaction* owner) {
-  const std::string sql =
-      FLevels.empty() ? "BEGIN" : "SAVEPOINT tly_level_" + std::to_string(FLevels.size());
+  const std::string sql = FLevels.empty() ? "BEGIN" : "SAVEPOINT tly_level_" + std::to_string(FLevels.size());
   RunOwnControl(sql);
   FLevels.push_back(owner);
 }

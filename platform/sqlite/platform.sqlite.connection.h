@@ -88,7 +88,8 @@ private:
   std::string FRefusal;
   std::vector<std::pair<std::string, std::string>> FParams{{"DriverID", "SQLite"}};
   std::vector<TSQLiteTransaction*> FLevels;
-  std::vector<std::pair<const void*, std::function<void()>>> FFreeNotifications;  // owner of each level, bottom first
+  std::vector<std::pair<const void*, std::function<void()>>>
+      FFreeNotifications;  // owner of each level, bottom first
 };
 
 }  // namespace platform::sqlite

@@ -49,9 +49,9 @@ bool LocateMatch(const TValue& cell, const TValue& wanted, TLocateOptions option
 
 std::string FieldTypeName(TFieldType type) {
   static const char* const names[] = {
-      "ftUnknown", "ftString", "ftFixedChar", "ftWideString", "ftFixedWideChar", "ftSmallint",
-      "ftInteger", "ftLargeint", "ftAutoInc", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD", "ftDate",
-      "ftTime", "ftDateTime", "ftTimeStamp", "ftMemo", "ftWideMemo", "ftBlob"};
+      "ftUnknown",  "ftString",   "ftFixedChar", "ftWideString", "ftFixedWideChar", "ftSmallint", "ftInteger",
+      "ftLargeint", "ftAutoInc",  "ftBoolean",   "ftFloat",      "ftCurrency",      "ftBCD",      "ftDate",
+      "ftTime",     "ftDateTime", "ftTimeStamp", "ftMemo",       "ftWideMemo",      "ftBlob"};
   return names[static_cast<int>(type)];
 }
 
@@ -64,9 +64,12 @@ void RegisterFieldClass(TFieldType type, TFieldFactory factory) {
 
 // TField
 
-TField::TField(TDataSet& dataSet, const TFieldDef& def, int index) : FDataSet(dataSet), FDef(def), FIndex(index) {}
+TField::TField(TDataSet& dataSet, const TFieldDef& def, int index)
+    : FDataSet(dataSet), FDef(def), FIndex(index) {}
 
-TValue TField::Value() const { return FDataSet.ActiveCellConst(FIndex); }
+TValue TField::Value() const {
+  return FDataSet.ActiveCellConst(FIndex);
+}
 
 void TField::SetAsString(const std::string& value) {
   const TFieldType type = DataType();
@@ -432,8 +435,10 @@ void TDataSet::DeleteRow(int row) {
   if (row < 0 || row >= RecordCount()) throw EDatabaseError("Record index out of range");
   FRows.erase(FRows.begin() + row);
   Notify([row](IDataSetObserver& o) { o.RowDeleted(row); });
-  if (FRecNo >= RecordCount()) SetCurrent(RecordCount() - 1);
-  else if (FRecNo == row) SetCurrent(FRecNo);
+  if (FRecNo >= RecordCount())
+    SetCurrent(RecordCount() - 1);
+  else if (FRecNo == row)
+    SetCurrent(FRecNo);
   FEof = FRows.empty();
   FBof = FRows.empty();
 }
@@ -459,7 +464,8 @@ void TDataSet::Refresh() {
   FBof = FEof = FRows.empty();
 }
 
-bool TDataSet::Locate(const std::string& fieldNames, const std::vector<TValue>& values, TLocateOptions options) {
+bool TDataSet::Locate(const std::string& fieldNames, const std::vector<TValue>& values,
+                      TLocateOptions options) {
   CheckBrowseMode();
   const std::vector<int> fields = FieldIndexes(fieldNames);
   if (fields.size() != values.size()) throw EDatabaseError("Locate needs one value per field");

@@ -14,12 +14,30 @@ namespace platform::sqlite {
 
 // The data-access messages, which start-up may replace by the program's own texts.
 inline platform::rtl::TResourceString SFieldRequired{"Field '%s' must have a value"};
-inline platform::rtl::TResourceString SInvalidFloatValue{"'%s' is not a valid floating point value for field '%s'"};
+inline platform::rtl::TResourceString SInvalidFloatValue{
+    "'%s' is not a valid floating point value for field '%s'"};
 
 enum class TFieldType {
-  ftUnknown, ftString, ftFixedChar, ftWideString, ftFixedWideChar, ftSmallint, ftInteger, ftLargeint,
-  ftAutoInc, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftTimeStamp, ftMemo,
-  ftWideMemo, ftBlob
+  ftUnknown,
+  ftString,
+  ftFixedChar,
+  ftWideString,
+  ftFixedWideChar,
+  ftSmallint,
+  ftInteger,
+  ftLargeint,
+  ftAutoInc,
+  ftBoolean,
+  ftFloat,
+  ftCurrency,
+  ftBCD,
+  ftDate,
+  ftTime,
+  ftDateTime,
+  ftTimeStamp,
+  ftMemo,
+  ftWideMemo,
+  ftBlob
 };
 std::string FieldTypeName(TFieldType type);
 
@@ -30,7 +48,11 @@ struct TFieldDef {
   TFieldDef() = default;
   TFieldDef(std::string name, TFieldType type, int size = 0, bool required = false, bool readOnly = false,
             bool calculated = false)
-      : Name(std::move(name)), DataType(type), Size(size), Required(required), ReadOnly(readOnly),
+      : Name(std::move(name)),
+        DataType(type),
+        Size(size),
+        Required(required),
+        ReadOnly(readOnly),
         Calculated(calculated) {}
 
   std::string Name;
@@ -97,7 +119,7 @@ void RegisterFieldClass(TFieldType type, TFieldFactory factory);
 class IDataSetObserver {
 public:
   virtual ~IDataSetObserver() = default;
-  virtual void DataSetReset() = 0;             // opened, closed or refreshed: read everything again
+  virtual void DataSetReset() = 0;  // opened, closed or refreshed: read everything again
   virtual void RowInserted(int row) = 0;
   virtual void RowDeleted(int row) = 0;
   virtual void RowChanged(int row) = 0;

@@ -50,7 +50,8 @@ void TSQLiteTable::LoadRows(std::vector<TRow>& rows) {
       def.DataType = FieldTypeOfDecl(decl, &def.Size);
       if (def.DataType == TFieldType::ftUnknown) def.DataType = TFieldType::ftWideMemo;
       def.Key = info->FieldByName("pk").AsInteger() > 0;
-      def.Required = info->FieldByName("notnull").AsInteger() != 0 && info->FieldByName("dflt_value").IsNull();
+      def.Required =
+          info->FieldByName("notnull").AsInteger() != 0 && info->FieldByName("dflt_value").IsNull();
       if (def.Key) {
         keys += (keys.empty() ? "" : ";") + def.Name;
         ++keyCount;
@@ -116,8 +117,9 @@ void TSQLiteTable::StoreInsert(TRow& row, const std::vector<bool>& changed) {
     values += (values.empty() ? ":" : ", :") + name;
     params.push_back({name, row[i]});
   }
-  const std::string sql = "INSERT INTO " + QuoteIdentifier(FTableName) +
-                          (columns.empty() ? " DEFAULT VALUES" : " (" + columns + ") VALUES (" + values + ")");
+  const std::string sql =
+      "INSERT INTO " + QuoteIdentifier(FTableName) +
+      (columns.empty() ? " DEFAULT VALUES" : " (" + columns + ") VALUES (" + values + ")");
   InUpdateTransaction([&] {
     Execute(FConnection, sql, params);
     // Read the row back: the engine fills the autoincrement key and the column defaults.
@@ -148,7 +150,8 @@ void TSQLiteTable::StoreUpdate(const TRow& oldRow, TRow& row, const std::vector<
 
 void TSQLiteTable::StoreDelete(const TRow& row) {
   TParams params;
-  const std::string sql = "DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE " + KeyCondition(row, params);
+  const std::string sql =
+      "DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE " + KeyCondition(row, params);
   InUpdateTransaction([&] {
     if (Execute(FConnection, sql, params) != 1)
       throw EDatabaseError("Record not found or changed by another user");

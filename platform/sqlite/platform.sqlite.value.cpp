@@ -17,8 +17,10 @@ namespace {
 
 std::int64_t TValue::AsInteger() const {
   switch (Kind()) {
-    case TKind::Null: return 0;
-    case TKind::Integer: return std::get<std::int64_t>(FData);
+    case TKind::Null:
+      return 0;
+    case TKind::Integer:
+      return std::get<std::int64_t>(FData);
     case TKind::Float: {
       const double d = std::get<double>(FData);
       if (!std::isfinite(d) || d >= 9.2233720368547758e18 || d < -9.2233720368547758e18)
@@ -32,16 +34,20 @@ std::int64_t TValue::AsInteger() const {
       if (ec != std::errc() || end != s.data() + s.size()) RaiseNotNumber(s);
       return v;
     }
-    case TKind::Blob: break;
+    case TKind::Blob:
+      break;
   }
   throw platform::rtl::EConvertError("A blob value cannot be read as a number");
 }
 
 double TValue::AsFloat() const {
   switch (Kind()) {
-    case TKind::Null: return 0;
-    case TKind::Integer: return static_cast<double>(std::get<std::int64_t>(FData));
-    case TKind::Float: return std::get<double>(FData);
+    case TKind::Null:
+      return 0;
+    case TKind::Integer:
+      return static_cast<double>(std::get<std::int64_t>(FData));
+    case TKind::Float:
+      return std::get<double>(FData);
     case TKind::Text: {
       const auto& s = std::get<std::string>(FData);
       double v = 0;
@@ -49,21 +55,25 @@ double TValue::AsFloat() const {
       if (ec != std::errc() || end != s.data() + s.size()) RaiseNotNumber(s);
       return v;
     }
-    case TKind::Blob: break;
+    case TKind::Blob:
+      break;
   }
   throw platform::rtl::EConvertError("A blob value cannot be read as a number");
 }
 
 std::string TValue::AsText() const {
   switch (Kind()) {
-    case TKind::Null: return {};
-    case TKind::Integer: return std::to_string(std::get<std::int64_t>(FData));
+    case TKind::Null:
+      return {};
+    case TKind::Integer:
+      return std::to_string(std::get<std::int64_t>(FData));
     case TKind::Float: {
       char buf[32];
       auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(FData));
       return std::string(buf, end);
     }
-    case TKind::Text: return std::get<std::string>(FData);
+    case TKind::Text:
+      return std::get<std::string>(FData);
     case TKind::Blob: {
       const auto& b = std::get<TBlob>(FData);
       return std::string(b.begin(), b.end());
@@ -80,7 +90,9 @@ TBlob TValue::AsBlob() const {
 }
 
 bool SameValue(const TValue& a, const TValue& b) {
-  auto numeric = [](const TValue& v) { return v.Kind() == TValue::TKind::Integer || v.Kind() == TValue::TKind::Float; };
+  auto numeric = [](const TValue& v) {
+    return v.Kind() == TValue::TKind::Integer || v.Kind() == TValue::TKind::Float;
+  };
   if (numeric(a) && numeric(b) && a.Kind() != b.Kind()) return a.AsFloat() == b.AsFloat();
   return a == b;
 }

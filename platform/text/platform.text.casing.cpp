@@ -32,7 +32,8 @@ std::string MapCase(std::string_view utf8, AsciiMap asciiMap, Map map) {
     for (char c : utf8) result += asciiMap(c);
     return result;
   }
-  for (char32_t cp : DecodeUtf8(utf8)) AppendUtf8(result, static_cast<char32_t>(map(static_cast<UChar32>(cp))));
+  for (char32_t cp : DecodeUtf8(utf8))
+    AppendUtf8(result, static_cast<char32_t>(map(static_cast<UChar32>(cp))));
   return result;
 }
 

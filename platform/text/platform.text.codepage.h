@@ -15,7 +15,11 @@ std::string EncodeCodePage(std::string_view utf8, CodePage page);
 // Code-page bytes to UTF-8.
 std::string DecodeCodePage(std::string_view bytes, CodePage page);
 
-inline std::string Utf8ToAnsi(std::string_view utf8) { return EncodeCodePage(utf8, CodePage::Windows1250); }
-inline std::string AnsiToUtf8(std::string_view bytes) { return DecodeCodePage(bytes, CodePage::Windows1250); }
+inline std::string Utf8ToAnsi(std::string_view utf8) {
+  return EncodeCodePage(utf8, CodePage::Windows1250);
+}
+inline std::string AnsiToUtf8(std::string_view bytes) {
+  return DecodeCodePage(bytes, CodePage::Windows1250);
+}
 
 }  // namespace platform::text

@@ -15,7 +15,8 @@ namespace platform::text {
 namespace {
 
 [[noreturn]] void BadFormat(std::string_view format) {
-  throw platform::rtl::EConvertError("Format '" + std::string(format) + "' invalid or incompatible with argument");
+  throw platform::rtl::EConvertError("Format '" + std::string(format) +
+                                     "' invalid or incompatible with argument");
 }
 
 // Decimal digits and exponent of |value| rounded to `precision` significant digits.
@@ -100,7 +101,8 @@ std::string FloatToStr(double value) {
   return FloatToStrGeneral(value, 15, FormatSettings().DecimalSeparator);
 }
 
-std::string FloatToStrFixed(double value, int digits, char decimalSeparator, std::string_view thousandSeparator) {
+std::string FloatToStrFixed(double value, int digits, char decimalSeparator,
+                            std::string_view thousandSeparator) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (digits < 0) digits = 0;
@@ -149,7 +151,8 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
   return Format(format, args, FormatSettings());
 }
 
-std::string Format(std::string_view format, std::initializer_list<TFormatArg> args, const TFormatSettings& settings) {
+std::string Format(std::string_view format, std::initializer_list<TFormatArg> args,
+                   const TFormatSettings& settings) {
   const std::vector<TFormatArg> list(args);
   std::string out;
   size_t next = 0;

@@ -16,11 +16,11 @@ public:
   enum class Kind { Int, UInt, Float, Str };
 
   template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>)
-  TFormatArg(T v) : FKind(Kind::Int), FInt(v) {}
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>) TFormatArg(T v)
+      : FKind(Kind::Int), FInt(v) {}
   template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>)
-  TFormatArg(T v) : FKind(Kind::UInt), FUInt(v) {}
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>) TFormatArg(T v)
+      : FKind(Kind::UInt), FUInt(v) {}
   TFormatArg(double v) : FKind(Kind::Float), FFloat(v) {}
   TFormatArg(long double v) : FKind(Kind::Float), FFloat(static_cast<double>(v)) {}
   TFormatArg(std::string_view v) : FKind(Kind::Str), FStr(v) {}

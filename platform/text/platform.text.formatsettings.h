@@ -23,14 +23,14 @@ struct TFormatSettings {
   int NegCurrFormat = 8;
   int CurrencyDecimals = 2;
   char ListSeparator = ';';
-  std::array<std::string, 12> ShortMonthNames{"jan.", "febr.", "márc.", "ápr.", "máj.", "jún.",
-                                              "júl.", "aug.", "szept.", "okt.", "nov.", "dec."};
-  std::array<std::string, 12> LongMonthNames{"január", "február", "március", "április",
-                                             "május", "június", "július", "augusztus",
+  std::array<std::string, 12> ShortMonthNames{"jan.", "febr.", "márc.",  "ápr.", "máj.", "jún.",
+                                              "júl.", "aug.",  "szept.", "okt.", "nov.", "dec."};
+  std::array<std::string, 12> LongMonthNames{"január",     "február", "március",  "április",
+                                             "május",      "június",  "július",   "augusztus",
                                              "szeptember", "október", "november", "december"};
   // Sunday first, as the original's tables are.
   std::array<std::string, 7> ShortDayNames{"V", "H", "K", "Sze", "Cs", "P", "Szo"};
-  std::array<std::string, 7> LongDayNames{"vasárnap", "hétfő", "kedd", "szerda",
+  std::array<std::string, 7> LongDayNames{"vasárnap",  "hétfő",  "kedd",   "szerda",
                                           "csütörtök", "péntek", "szombat"};
 
   // The Hungarian defaults.

@@ -19,11 +19,17 @@ char32_t NextCodePoint(std::string_view s, size_t& pos) {
   char32_t cp = 0;
   char32_t min = 0;
   if ((b0 & 0xE0) == 0xC0) {
-    len = 2; cp = b0 & 0x1F; min = 0x80;
+    len = 2;
+    cp = b0 & 0x1F;
+    min = 0x80;
   } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3; cp = b0 & 0x0F; min = 0x800;
+    len = 3;
+    cp = b0 & 0x0F;
+    min = 0x800;
   } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4; cp = b0 & 0x07; min = 0x10000;
+    len = 4;
+    cp = b0 & 0x07;
+    min = 0x10000;
   } else {
     ++pos;
     return kReplacement;
@@ -126,7 +132,9 @@ std::vector<uint8_t> Utf16ToUtf16LEBytes(std::u16string_view utf16) {
   return bytes;
 }
 
-std::vector<uint8_t> Utf8ToUtf16LEBytes(std::string_view utf8) { return Utf16ToUtf16LEBytes(Utf8ToUtf16(utf8)); }
+std::vector<uint8_t> Utf8ToUtf16LEBytes(std::string_view utf8) {
+  return Utf16ToUtf16LEBytes(Utf8ToUtf16(utf8));
+}
 
 std::string Utf16LEBytesToUtf8(const std::vector<uint8_t>& bytes) {
   std::u16string units;

@@ -19,7 +19,9 @@ void Task::Start() {
   FPool.Submit([self = shared_from_this()] { self->Run(); });
 }
 
-void Task::Cancel() { FStop.request_stop(); }
+void Task::Cancel() {
+  FStop.request_stop();
+}
 
 void Task::CheckCanceled() const {
   if (IsCancelled()) throw rtl::EOperationCancelled("Operation cancelled");

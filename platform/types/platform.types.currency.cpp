@@ -1,8 +1,8 @@
 #include "platform.types.currency.h"
 
 #include <cctype>
-#include <charconv>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 
 #include "platform.rtl.exceptions.h"
@@ -14,7 +14,9 @@ namespace {
 
 using int128 = __int128;
 
-[[noreturn]] void Overflow() { throw platform::rtl::EOverflow("Floating point overflow"); }
+[[noreturn]] void Overflow() {
+  throw platform::rtl::EOverflow("Floating point overflow");
+}
 
 int64_t Checked(int128 value) {
   if (value > INT64_MAX || value < INT64_MIN) Overflow();
@@ -57,7 +59,9 @@ std::string Digits(int128 magnitude) {
 
 }  // namespace
 
-Currency Currency::FromInt64(int64_t units) { return FromRaw(Checked(static_cast<int128>(units) * Scale)); }
+Currency Currency::FromInt64(int64_t units) {
+  return FromRaw(Checked(static_cast<int128>(units) * Scale));
+}
 
 Currency Currency::FromDouble(double value) {
   if (std::isnan(value)) Overflow();
@@ -70,9 +74,13 @@ Currency Currency::FromDouble(double value) {
   return FromRaw(static_cast<int64_t>(rounded));
 }
 
-double Currency::ToDouble() const { return static_cast<double>(FValue) / static_cast<double>(Scale); }
+double Currency::ToDouble() const {
+  return static_cast<double>(FValue) / static_cast<double>(Scale);
+}
 
-int64_t Currency::Round() const { return static_cast<int64_t>(DivRoundEven(FValue, Scale)); }
+int64_t Currency::Round() const {
+  return static_cast<int64_t>(DivRoundEven(FValue, Scale));
+}
 
 Currency Currency::RoundTo(int digits) const {
   if (digits >= 4) return *this;
@@ -179,7 +187,8 @@ std::string Currency::ToString(char decimalSeparator) const {
   return std::string(text, end);
 }
 
-std::string Currency::ToStringFixed(int digits, char decimalSeparator, std::string_view thousandSeparator) const {
+std::string Currency::ToStringFixed(int digits, char decimalSeparator,
+                                    std::string_view thousandSeparator) const {
   if (digits < 0) digits = 0;
   if (digits > 4) digits = 4;
   const int128 scaled = DivRoundEven(FValue, Pow10(4 - digits));
@@ -197,7 +206,9 @@ std::string Currency::ToStringFixed(int digits, char decimalSeparator, std::stri
   return out;
 }
 
-Currency Currency::operator-() const { return FromRaw(Checked(-static_cast<int128>(FValue))); }
+Currency Currency::operator-() const {
+  return FromRaw(Checked(-static_cast<int128>(FValue)));
+}
 Currency Currency::operator+(Currency other) const {
   return FromRaw(Checked(static_cast<int128>(FValue) + other.FValue));
 }

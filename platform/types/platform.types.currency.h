@@ -44,7 +44,8 @@ public:
   // The shortest exact text: "1234.5", "12", "0.0001", "-922337203685477.5808".
   std::string ToString(char decimalSeparator = '.') const;
   // Exactly `digits` decimals (0..4), optionally with a thousands separator.
-  std::string ToStringFixed(int digits, char decimalSeparator = '.', std::string_view thousandSeparator = {}) const;
+  std::string ToStringFixed(int digits, char decimalSeparator = '.',
+                            std::string_view thousandSeparator = {}) const;
 
   Currency operator-() const;
   Currency operator+(Currency other) const;

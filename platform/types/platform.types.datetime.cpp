@@ -43,7 +43,9 @@ double Combine(double date, double time) {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInAMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -64,7 +66,8 @@ bool TryEncodeDate(int year, int month, int day, TDate& result) {
 
 TDate EncodeDate(int year, int month, int day) {
   TDate result;
-  if (!TryEncodeDate(year, month, day, result)) throw platform::rtl::EConvertError("Invalid argument to date encode");
+  if (!TryEncodeDate(year, month, day, result))
+    throw platform::rtl::EConvertError("Invalid argument to date encode");
   return result;
 }
 
@@ -170,7 +173,9 @@ TDateTime Now() {
   return gLocalClock ? gLocalClock() : UTCToLocal(gUTCClock());
 }
 
-TDate Date() { return DateOf(Now()); }
+TDate Date() {
+  return DateOf(Now());
+}
 
 // Straight from the clock: through local time the repeated autumn hour would come out an hour early.
 TDateTime NowUTC() {

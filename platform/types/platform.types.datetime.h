@@ -30,7 +30,9 @@ using TTime = TDateTimeValue<TimeTag>;
 inline constexpr double NoDateValue = -700000.0;
 inline constexpr TDateTime NoDate{NoDateValue};
 
-inline bool IsNoDate(double value) { return value == NoDateValue; }
+inline bool IsNoDate(double value) {
+  return value == NoDateValue;
+}
 
 struct TDateParts {
   int Year = 0, Month = 0, Day = 0;

@@ -18,7 +18,9 @@ std::string Num(int value, int width) {
   return s;
 }
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 size_t Run(std::string_view f, size_t i) {
   size_t n = 1;
@@ -82,17 +84,22 @@ void FormatInto(std::string& out, std::string_view f, double value, const TForma
         } else if (n == 1 || n == 2) {
           out += Num(d.Month, static_cast<int>(n));
         } else if (d.Month >= 1) {
-          out += n == 3 ? s.ShortMonthNames[static_cast<size_t>(d.Month - 1)] : s.LongMonthNames[static_cast<size_t>(d.Month - 1)];
+          out += n == 3 ? s.ShortMonthNames[static_cast<size_t>(d.Month - 1)]
+                        : s.LongMonthNames[static_cast<size_t>(d.Month - 1)];
         }
         i += n > 4 ? 4 : n;
         afterHour = false;
         break;
       case 'd': {
         const size_t take = n > 6 ? 6 : n;
-        if (take <= 2) out += Num(d.Day, static_cast<int>(take));
-        else if (take == 3) out += s.ShortDayNames[static_cast<size_t>(DayOfWeek(value) - 1)];
-        else if (take == 4) out += s.LongDayNames[static_cast<size_t>(DayOfWeek(value) - 1)];
-        else if (depth < 2) FormatInto(out, take == 5 ? s.ShortDateFormat : s.LongDateFormat, value, s, depth + 1);
+        if (take <= 2)
+          out += Num(d.Day, static_cast<int>(take));
+        else if (take == 3)
+          out += s.ShortDayNames[static_cast<size_t>(DayOfWeek(value) - 1)];
+        else if (take == 4)
+          out += s.LongDayNames[static_cast<size_t>(DayOfWeek(value) - 1)];
+        else if (depth < 2)
+          FormatInto(out, take == 5 ? s.ShortDateFormat : s.LongDateFormat, value, s, depth + 1);
         i += take;
         afterHour = false;
         break;
@@ -229,8 +236,10 @@ bool TryStrToDate(std::string_view text, TDate& result, const TFormatSettings& s
     if (parts[order.find('y')].Digits <= 2) {
       const int century = today.Year - today.Year % 100;
       year += century;
-      if (year > today.Year + 50) year -= 100;
-      else if (year < today.Year - 50) year += 100;
+      if (year > today.Year + 50)
+        year -= 100;
+      else if (year < today.Year - 50)
+        year += 100;
     }
   } else if (parts.size() == 2) {
     // Month and day in this year.

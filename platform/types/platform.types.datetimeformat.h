@@ -11,12 +11,15 @@ namespace platform::types {
 // Delphi's FormatDateTime: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes right after an hour),
 // yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, "/" and ":" as the regional separators,
 // quoted literals. Letters are matched without regard to case.
-std::string FormatDateTime(std::string_view format, double value,
-                           const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
+std::string FormatDateTime(
+    std::string_view format, double value,
+    const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
 
 // The regional short date, the long time, and both (no time part when it is midnight).
-std::string DateToStr(double value, const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
-std::string TimeToStr(double value, const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
+std::string DateToStr(double value,
+                      const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
+std::string TimeToStr(double value,
+                      const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
 std::string DateTimeToStr(double value,
                           const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
 
@@ -30,8 +33,10 @@ bool TryStrToTime(std::string_view text, TTime& result,
 bool TryStrToDateTime(std::string_view text, TDateTime& result,
                       const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
 // The raising forms: EConvertError "'%s' is not a valid date" / "... time" / "... date and time".
-TDate StrToDate(std::string_view text, const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
-TTime StrToTime(std::string_view text, const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
+TDate StrToDate(std::string_view text,
+                const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
+TTime StrToTime(std::string_view text,
+                const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
 TDateTime StrToDateTime(std::string_view text,
                         const platform::text::TFormatSettings& settings = platform::text::FormatSettings());
 

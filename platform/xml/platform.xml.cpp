@@ -2,8 +2,8 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
 #include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
 
 #include <climits>
 #include <fstream>
@@ -14,9 +14,13 @@ namespace platform::xml {
 
 namespace {
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+const xmlChar* X(const std::string& s) {
+  return reinterpret_cast<const xmlChar*>(s.c_str());
+}
 
-std::string S(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
+std::string S(const xmlChar* s) {
+  return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
 
 std::string TakeString(xmlChar* s) {
   std::string result = S(s);
@@ -140,7 +144,9 @@ void CheckParseSize(std::size_t size, const ParseOptions& options) {
 
 // ---- Node ----
 
-bool Node::IsDocument() const { return CheckNode(FNode)->type == XML_DOCUMENT_NODE; }
+bool Node::IsDocument() const {
+  return CheckNode(FNode)->type == XML_DOCUMENT_NODE;
+}
 
 std::string Node::LocalName() const {
   CheckNode(FNode);
@@ -185,7 +191,9 @@ void Node::SetText(std::string_view text) {
   xmlAddChild(FNode, textNode);
 }
 
-bool Node::HasAttribute(std::string_view name) const { return FindAttribute(CheckNode(FNode), name) != nullptr; }
+bool Node::HasAttribute(std::string_view name) const {
+  return FindAttribute(CheckNode(FNode), name) != nullptr;
+}
 
 std::string Node::Attribute(std::string_view name) const {
   xmlAttrPtr attr = FindAttribute(CheckNode(FNode), name);
@@ -295,7 +303,8 @@ Node Node::AppendElement(std::string_view name, std::string_view nsUri) {
       ns = xmlNewNs(element, X(uri), nullptr);
     } else if (!ns) {
       std::string made = prefix;
-      for (int i = 1; made.empty() || xmlSearchNs(doc, element, X(made)); ++i) made = "ns" + std::to_string(i);
+      for (int i = 1; made.empty() || xmlSearchNs(doc, element, X(made)); ++i)
+        made = "ns" + std::to_string(i);
       ns = xmlNewNs(element, X(uri), X(made));
     }
   } else if (!prefix.empty()) {
@@ -323,7 +332,9 @@ Document::~Document() {
   if (FDoc) xmlFreeDoc(FDoc);
 }
 
-Document::Document(Document&& other) noexcept : FDoc(other.FDoc) { other.FDoc = nullptr; }
+Document::Document(Document&& other) noexcept : FDoc(other.FDoc) {
+  other.FDoc = nullptr;
+}
 
 Document& Document::operator=(Document&& other) noexcept {
   if (this != &other) {
@@ -382,15 +393,25 @@ Document Document::ParseFile(const std::string& fileName, const ParseOptions& op
   return Parse(text, options);
 }
 
-Node Document::AsNode() const { return Node(reinterpret_cast<xmlNodePtr>(FDoc)); }
+Node Document::AsNode() const {
+  return Node(reinterpret_cast<xmlNodePtr>(FDoc));
+}
 
-Node Document::Root() const { return Node(FDoc ? xmlDocGetRootElement(FDoc) : nullptr); }
+Node Document::Root() const {
+  return Node(FDoc ? xmlDocGetRootElement(FDoc) : nullptr);
+}
 
-std::string Document::Version() const { return S(FDoc->version); }
+std::string Document::Version() const {
+  return S(FDoc->version);
+}
 
-std::string Document::Encoding() const { return S(FDoc->encoding); }
+std::string Document::Encoding() const {
+  return S(FDoc->encoding);
+}
 
-int Document::Standalone() const { return FDoc->standalone < 0 ? -1 : FDoc->standalone; }
+int Document::Standalone() const {
+  return FDoc->standalone < 0 ? -1 : FDoc->standalone;
+}
 
 std::string Document::Serialize(bool indent) const {
   xmlChar* buffer = nullptr;

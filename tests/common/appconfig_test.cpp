@@ -207,10 +207,10 @@ TEST_F(AppConfigTest, PasswordOfAnotherUserReadsAsEmptyAndSaysWhy) {
 TEST_F(AppConfigTest, FileFillsOnlyWhatItNamesAndNeverTheRunTimeMembers) {
   fs::create_directories(FAppData);
   WriteFileBytes(SettingsFile(),
-             R"({"TAppConfig":{"@id":"1","OutputPath":"\/data\/out","ServerConfig":{"@id":"2",)"
-             R"("HostName":"update.example","Port":"8443"},"CollapsedItems":"True",)"
-             R"("FDebug":"True","Debug":"True","AppVersion":"9.9.9.9","AppDataDir":"\/x\/",)"
-             R"("ShowDebug":"True","FInputFileName":"a.json","InputFileName":"a.json"}})");
+                 R"({"TAppConfig":{"@id":"1","OutputPath":"\/data\/out","ServerConfig":{"@id":"2",)"
+                 R"("HostName":"update.example","Port":"8443"},"CollapsedItems":"True",)"
+                 R"("FDebug":"True","Debug":"True","AppVersion":"9.9.9.9","AppDataDir":"\/x\/",)"
+                 R"("ShowDebug":"True","FInputFileName":"a.json","InputFileName":"a.json"}})");
   InitializeAppConfig(FRoot);
   const TAppConfig& c = *AppConfig;
   EXPECT_EQ(c.CommonOutputPath(), "/data/out");

@@ -17,8 +17,9 @@ TEST(NOIEncryption, DigestsTakeTheAnsiBytes) {
     const std::string ansi = platform::text::Utf8ToAnsi(text);
     EXPECT_EQ(TNOIEncryption::SHA512Hash(text), OpenSSLDigest(EVP_sha512(), ansi)) << text;
     EXPECT_EQ(TNOIEncryption::SHA3_512Hash(text), OpenSSLDigest(EVP_sha3_512(), ansi)) << text;
-    EXPECT_EQ(TNOIEncryption::CRC32Hash(text),
-              std::to_string(crc32(0, reinterpret_cast<const Bytef*>(ansi.data()), static_cast<uInt>(ansi.size()))))
+    EXPECT_EQ(
+        TNOIEncryption::CRC32Hash(text),
+        std::to_string(crc32(0, reinterpret_cast<const Bytef*>(ansi.data()), static_cast<uInt>(ansi.size()))))
         << text;
   }
   // "ő" is the single byte F5 in Windows-1250, two bytes in UTF-8.
@@ -29,8 +30,11 @@ TEST(NOIEncryption, DigestsTakeTheAnsiBytes) {
 
 // The published sample's request signature: requestId, the timestamp without separators, the signing key.
 TEST(NOIEncryption, SampleRequestSignature) {
-  EXPECT_EQ(TNOIEncryption::SHA3_512Hash("RID215118906689" "20190911111108" "ac-ac3a-7f661bff7d342N43CYX4U9FG"),
-            "C5ADE8A2231C509D2887E6C2C4406CC5F72CA25B070AD3E94FADFA3F91A8A3667AF882DEDC7D67E9086E3D34A95886E929ACD8C"
+  EXPECT_EQ(TNOIEncryption::SHA3_512Hash("RID215118906689"
+                                         "20190911111108"
+                                         "ac-ac3a-7f661bff7d342N43CYX4U9FG"),
+            "C5ADE8A2231C509D2887E6C2C4406CC5F72CA25B070AD3E94FADFA3F91A8A3667AF882DEDC7D67E9086E3D34A95886E9"
+            "29ACD8C"
             "924CD1E8357C89BEF43BA9126");
 }
 

@@ -17,7 +17,9 @@ using platform::types::NoDateValue;
 
 namespace {
 
-Currency Amount(const char* text) { return Currency::Parse(text); }
+Currency Amount(const char* text) {
+  return Currency::Parse(text);
+}
 
 // OpenSSL's MD5 over the UTF-16LE bytes of an ASCII text, as the independent oracle of the keys.
 std::string OpenSSLMD5OfUTF16LE(const std::string& ascii) {
@@ -66,8 +68,9 @@ TEST_F(InvoiceTest, NewInvoiceLineAndPartnerHoldTheirInitialValues) {
   EXPECT_EQ(invoice.RoundDigit(), 0);
   EXPECT_EQ(invoice.PaymentMethod(), pmCash);
   EXPECT_FALSE(invoice.PaymentMethodInvalid());
-  for (TDate date : {invoice.PaymentDate(), invoice.InvoiceDeliveryDate(), invoice.InvoiceDeliveryPeriodStart(),
-                     invoice.InvoiceIssueDate(), invoice.InvoiceDeliveryPeriodEnd()}) {
+  for (TDate date :
+       {invoice.PaymentDate(), invoice.InvoiceDeliveryDate(), invoice.InvoiceDeliveryPeriodStart(),
+        invoice.InvoiceIssueDate(), invoice.InvoiceDeliveryPeriodEnd()}) {
     EXPECT_EQ(date.Value, NoDateValue);
   }
   EXPECT_EQ(invoice.InsDate().Value, 0.0);
@@ -87,8 +90,9 @@ TEST_F(InvoiceTest, NewInvoiceLineAndPartnerHoldTheirInitialValues) {
   EXPECT_EQ(line.VatExemption_Case(), veNONE);
   EXPECT_EQ(line.VatOutofScope_Case(), vosNONE);
   EXPECT_EQ(line.MarginSchemeIndicator(), miNone);
-  for (const Variant* account : {&line.LineNetAccountNumber(), &line.LineVatAccountNumberPayable(),
-                                 &line.LineVatAccountNumberReclaimable(), &line.LineVatAccountNumberReverse()}) {
+  for (const Variant* account :
+       {&line.LineNetAccountNumber(), &line.LineVatAccountNumberPayable(),
+        &line.LineVatAccountNumberReclaimable(), &line.LineVatAccountNumberReverse()}) {
     EXPECT_TRUE(account->IsNull());
   }
 }
@@ -118,7 +122,8 @@ TEST_F(InvoiceTest, CurrencyCodeMaintainsRoundDigit) {
     bool Devizas;
   };
   // In sequence on one invoice: the comparison is exact, and an empty code is not foreign currency.
-  const TCase cases[] = {{"EUR", 2, true}, {"huf", 2, true}, {"HUF", 0, false}, {"HUF", 0, false}, {"", 2, false}};
+  const TCase cases[] = {
+      {"EUR", 2, true}, {"huf", 2, true}, {"HUF", 0, false}, {"HUF", 0, false}, {"", 2, false}};
   TImportInvoice invoice;
   for (const TCase& c : cases) {
     invoice.SetCurrencyCode(c.Code);
@@ -133,9 +138,14 @@ TEST_F(InvoiceTest, UnitOfMeasureStrPrefersTheOwnText) {
     TUnitOfMeasure Unit;
     const char* Expected;
   };
-  const TCase cases[] = {{"doboz", umKilogram, "doboz"}, {"doboz", umOwn, "doboz"}, {"", umOwn, "ismeretlen"},
-                         {"", umPiece, "db"},            {"", umHour, "óra"},       {"", umMonth, "hó"},
-                         {"", umPack, "csom"},           {"", umLiter, "L"}};
+  const TCase cases[] = {{"doboz", umKilogram, "doboz"},
+                         {"doboz", umOwn, "doboz"},
+                         {"", umOwn, "ismeretlen"},
+                         {"", umPiece, "db"},
+                         {"", umHour, "óra"},
+                         {"", umMonth, "hó"},
+                         {"", umPack, "csom"},
+                         {"", umLiter, "L"}};
   TImportInvoice invoice;
   TImportInvoiceLine line(&invoice);
   for (const TCase& c : cases) {
@@ -153,9 +163,12 @@ TEST_F(InvoiceTest, ExemptionAndOutOfScopeCasesDependOnTheDataVersion) {
     TVatOutOfScope OutOfScope;
   };
   const TCase cases[] = {
-      {nv1, "", veNONE, vosNONE},           {nv1, "AAM", veUNKNOWN, vosUNKNOWN},
-      {nv2, "Áfa tv. 86. §", veUNKNOWN, vosUNKNOWN}, {nv3, "aam", veAAM, vosNONE},
-      {nv3, "ho", veNONE, vosHO},           {nv3, "XYZ", veNONE, vosNONE},
+      {nv1, "", veNONE, vosNONE},
+      {nv1, "AAM", veUNKNOWN, vosUNKNOWN},
+      {nv2, "Áfa tv. 86. §", veUNKNOWN, vosUNKNOWN},
+      {nv3, "aam", veAAM, vosNONE},
+      {nv3, "ho", veNONE, vosHO},
+      {nv3, "XYZ", veNONE, vosNONE},
       {nv3, "", veNONE, vosNONE},
   };
   for (const TCase& c : cases) {
@@ -230,27 +243,80 @@ TEST_F(InvoiceTest, LinesThroughGroupKeyPostingTextAndVatKind) {
       {"sale without payable account", idOutbound, nv3, "HUF", 27, Thousand27, "", "", false, "911", nullptr,
        nullptr, nullptr, "27||True||False|False|False||False|911|||", "T311 - K911 : 1" + nbsp + "000,00 HUF",
        atNormal},
-      {"export sale", idOutbound, nv3, "EUR", 0, {"100.005", "0", "100.005", "39000", "0", "39000"}, "", "HO",
-       false, "911", nullptr, nullptr, nullptr, "0||True|HO|False|False|False||False|911|||",
-       "T311 - K911 : 100,01 EUR", atEUKivulAFA},
-      {"purchase with reclaimable VAT", idInBound, nv3, "HUF", 5, {"200", "10", "210", "200", "10", "210"}, "", "",
-       false, "511", nullptr, "466", nullptr, "5||True||False|False|False||False|511||466|",
-       "T511 - K454 : 200,00 HUF | T466 - K454 : 10,00 HUF", atNormal},
-      {"reverse charge without VAT", idInBound, nv3, "HUF", 27, {"1234.55", "0", "1234.55", "1234.55", "0", "1234.55"},
-       "", "", true, "511", "467", "466", "4681", "27||True||True|False|False||False|511|467|466|4681",
+      {"export sale",
+       idOutbound,
+       nv3,
+       "EUR",
+       0,
+       {"100.005", "0", "100.005", "39000", "0", "39000"},
+       "",
+       "HO",
+       false,
+       "911",
+       nullptr,
+       nullptr,
+       nullptr,
+       "0||True|HO|False|False|False||False|911|||",
+       "T311 - K911 : 100,01 EUR",
+       atEUKivulAFA},
+      {"purchase with reclaimable VAT",
+       idInBound,
+       nv3,
+       "HUF",
+       5,
+       {"200", "10", "210", "200", "10", "210"},
+       "",
+       "",
+       false,
+       "511",
+       nullptr,
+       "466",
+       nullptr,
+       "5||True||False|False|False||False|511||466|",
+       "T511 - K454 : 200,00 HUF | T466 - K454 : 10,00 HUF",
+       atNormal},
+      {"reverse charge without VAT",
+       idInBound,
+       nv3,
+       "HUF",
+       27,
+       {"1234.55", "0", "1234.55", "1234.55", "0", "1234.55"},
+       "",
+       "",
+       true,
+       "511",
+       "467",
+       "466",
+       "4681",
+       "27||True||True|False|False||False|511|467|466|4681",
        "T511 - K454 : 1" + nbsp + "234,55 HUF | T4681 - K467 : 333,33 HUF | T466 - K4681 : 333,33 HUF",
        atForditottAdozas},
-      {"reverse charge with VAT", idInBound, nv3, "HUF", 27, Thousand27, "", "", true, "511", "467", "466", "4681",
-       "27||True||True|False|False||False|511|467|466|4681",
+      {"reverse charge with VAT", idInBound, nv3, "HUF", 27, Thousand27, "", "", true, "511", "467", "466",
+       "4681", "27||True||True|False|False||False|511|467|466|4681",
        "T511 - K454 : 1" + nbsp + "000,00 HUF | T4681 - K467 : 270,00 HUF | T466 - K4681 : 270,00 HUF",
        atForditottAdozas},
-      {"purchase without accounts", idInBound, nv3, "HUF", 27, Thousand27, "", "", false, nullptr, nullptr, nullptr,
-       nullptr, "27||True||False|False|False||False||||", "T - K454 : 1" + nbsp + "000,00 HUF", atNormal},
-      {"negative amount", idOutbound, nv3, "HUF", 27, {"-1000", "-270", "-1270", "-1000", "-270", "-1270"}, "", "",
-       false, "911", nullptr, nullptr, nullptr, "27||True||False|False|False||False|911|||",
-       "T311 - K911 : -1" + nbsp + "000,00 HUF", atNormal},
-      {"export by exemption", idOutbound, nv3, "HUF", 0, Thousand27, "EAM", "", false, nullptr, nullptr, nullptr,
-       nullptr, "0|EAM|False||False|False|False||False||||", "T311 - K : 1" + nbsp + "000,00 HUF", atEUKivulAFA},
+      {"purchase without accounts", idInBound, nv3, "HUF", 27, Thousand27, "", "", false, nullptr, nullptr,
+       nullptr, nullptr, "27||True||False|False|False||False||||", "T - K454 : 1" + nbsp + "000,00 HUF",
+       atNormal},
+      {"negative amount",
+       idOutbound,
+       nv3,
+       "HUF",
+       27,
+       {"-1000", "-270", "-1270", "-1000", "-270", "-1270"},
+       "",
+       "",
+       false,
+       "911",
+       nullptr,
+       nullptr,
+       nullptr,
+       "27||True||False|False|False||False|911|||",
+       "T311 - K911 : -1" + nbsp + "000,00 HUF",
+       atNormal},
+      {"export by exemption", idOutbound, nv3, "HUF", 0, Thousand27, "EAM", "", false, nullptr, nullptr,
+       nullptr, nullptr, "0|EAM|False||False|False|False||False||||", "T311 - K : 1" + nbsp + "000,00 HUF",
+       atEUKivulAFA},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -318,7 +384,8 @@ TEST_F(InvoiceTest, GroupLinesSumPerKeyInTheOrderTheyFirstAppear) {
   TImportInvoice invoice;
   invoice.SetDirection(idInBound);
   invoice.SetNOVersion(nv3);
-  TImportInvoiceLine* a = AddLine(invoice, 27, {"1000.0001", "270", "1270.0001", "390000.0039", "105300", "495300.0039"});
+  TImportInvoiceLine* a =
+      AddLine(invoice, 27, {"1000.0001", "270", "1270.0001", "390000.0039", "105300", "495300.0039"});
   a->SetLineNetAccountNumber("511");
   a->SetMarginSchemeIndicator(miSecondHand);
   TImportInvoiceLine* b = AddLine(invoice, 5, {"10", "0.5", "10.5", "3900", "195", "4095"});
@@ -405,7 +472,8 @@ TEST_F(InvoiceTest, SummaryByAFASzazKeepsTheFirstOccurrenceOrderAndExactSums) {
     return r;
   };
   const std::vector<TAfaSzazSummaryRecord> expected = {record(27, "100.0004", "27.0002", "127.0006"),
-                                                       record(5, "10", "0.5", "10.5"), record(0, "-1", "0", "-1")};
+                                                       record(5, "10", "0.5", "10.5"),
+                                                       record(0, "-1", "0", "-1")};
   EXPECT_EQ(invoice.SummaryByAFASzaz(), expected);
 
   // The per-rate records add up to the group lines' totals over the VAT percentage alone.
@@ -565,9 +633,10 @@ TEST_F(InvoiceTest, RegisteredFieldsCarryTheDocumentNamesAndInitialValues) {
 
   TImportInvoicePartner partner;
   std::vector<TMember> partnerMembers;
-  for (const char* name : {"Name", "TaxNumber", "GroupTaxNumber", "EUTaxNumber", "ThirdStateTaxNumber",
-                           "CustomerVatStatus", "CountryCode", "PostalCode", "City", "StreetName",
-                           "PublicPlaceCategory", "Number", "Building", "Staircase", "Floor", "Door", "LotNumber"}) {
+  for (const char* name :
+       {"Name", "TaxNumber", "GroupTaxNumber", "EUTaxNumber", "ThirdStateTaxNumber", "CustomerVatStatus",
+        "CountryCode", "PostalCode", "City", "StreetName", "PublicPlaceCategory", "Number", "Building",
+        "Staircase", "Floor", "Door", "LotNumber"}) {
     partnerMembers.push_back({name, ""});
   }
   partnerMembers[0].Initial = "<Ismeretlen>";
@@ -625,8 +694,8 @@ TEST_F(InvoiceTest, MembersAreWrittenAndReadThroughTheRegistry) {
     EXPECT_NE(FindAttribute<NonSerialized>(type->GetField(name)->GetAttributes()), nullptr) << name;
   }
   const TRttiType* lineType = TypeOf<TImportInvoiceLine>();
-  for (const char* name : {"LineNetAccountNumber", "LineVatAccountNumberPayable", "LineVatAccountNumberReclaimable",
-                           "LineVatAccountNumberReverse"}) {
+  for (const char* name : {"LineNetAccountNumber", "LineVatAccountNumberPayable",
+                           "LineVatAccountNumberReclaimable", "LineVatAccountNumberReverse"}) {
     const TRttiField* field = lineType->GetField(std::string("F") + name);
     ASSERT_NE(field, nullptr) << name;
     EXPECT_NE(FindAttribute<NonSerialized>(field->GetAttributes()), nullptr) << name;
@@ -680,7 +749,8 @@ void FillSample(TImportInvoice& invoice) {
   invoice.Supplier()->SetName("Példa Kft.");
   invoice.Supplier()->SetEUTaxNumber("HU12345678");
   invoice.Customer()->SetCity("Győr");
-  TImportInvoiceLine* a = AddLine(invoice, 27, {"100.0001", "27", "127.0001", "39123.4539", "10563.3316", "49686.7855"});
+  TImportInvoiceLine* a =
+      AddLine(invoice, 27, {"100.0001", "27", "127.0001", "39123.4539", "10563.3316", "49686.7855"});
   a->SetLineDescription("Csavar \"M6\"");
   a->SetVatExemption("AAM");
   a->SetUnitOfMeasure(umOwn);
@@ -716,7 +786,8 @@ TEST_F(InvoiceTest, JsonRoundTripKeepsEveryDocumentMember) {
                           "\"UnitOfMeasureStr\"", "\"EUTaxNumber\"", "\"InvoiceNetAmountHUF\""}) {
     EXPECT_NE(json.find(key), std::string::npos) << key;
   }
-  for (const char* key : {"AccountNumber", "RoundDigit", "GroupLines", "\"FLineDescription\"", "\"NOVersion\""}) {
+  for (const char* key :
+       {"AccountNumber", "RoundDigit", "GroupLines", "\"FLineDescription\"", "\"NOVersion\""}) {
     EXPECT_EQ(json.find(key), std::string::npos) << key;
   }
 

@@ -24,7 +24,9 @@ std::string FixtureDir() {
   return tly_test::SourceDir() + "/tests/noi/invoicedata/";
 }
 
-std::string FixtureText(const std::string& AName) { return tly_test::ReadFileBytes(FixtureDir() + AName); }
+std::string FixtureText(const std::string& AName) {
+  return tly_test::ReadFileBytes(FixtureDir() + AName);
+}
 
 // The text with every AFrom replaced; a fixture variant must really differ from its fixture.
 std::string Replaced(std::string AText, const std::string& AFrom, const std::string& ATo) {

@@ -42,7 +42,8 @@ inline std::string OpenSSLEncryptAES128ECB(const std::string& APlain, const std:
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   std::vector<unsigned char> out(APlain.size() + 32);
   int n1 = 0, n2 = 0;
-  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(AKey.data()), nullptr);
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(AKey.data()),
+                     nullptr);
   EVP_EncryptUpdate(ctx, out.data(), &n1, reinterpret_cast<const unsigned char*>(APlain.data()),
                     static_cast<int>(APlain.size()));
   EVP_EncryptFinal_ex(ctx, out.data() + n1, &n2);

@@ -23,9 +23,11 @@ const std::string Header =
     "</common:headerVersion></common:header>";
 const std::string ResultOk = "<common:result><common:funcCode>OK</common:funcCode></common:result>";
 
-std::string Answer(const std::string& AName, const std::string& ABody, const std::string& AResult = ResultOk) {
+std::string Answer(const std::string& AName, const std::string& ABody,
+                   const std::string& AResult = ResultOk) {
   return "<" + AName +
-         " xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\" xmlns:common=\"http://schemas.nav.gov.hu/NTCA/1.0/common\">" +
+         " xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\" "
+         "xmlns:common=\"http://schemas.nav.gov.hu/NTCA/1.0/common\">" +
          Header + AResult + ABody + "</" + AName + ">";
 }
 
@@ -56,7 +58,8 @@ TEST(NOIReaders, PrefixedChildrenAndZonedTimeInLocalTime) {
   EXPECT_EQ(answer->GetResult()->GetFuncCode(), fcOk);
   EXPECT_TRUE(answer->GetInvoiceCheckResult());
   // Budapest is one hour ahead in winter.
-  EXPECT_DOUBLE_EQ(answer->GetHeader()->GetTimestamp(), platform::types::EncodeDateTime(2024, 1, 31, 10, 30, 0, 0));
+  EXPECT_DOUBLE_EQ(answer->GetHeader()->GetTimestamp(),
+                   platform::types::EncodeDateTime(2024, 1, 31, 10, 30, 0, 0));
   EXPECT_EQ(answer->GetSoftware(), nullptr);
 }
 
@@ -81,7 +84,8 @@ TEST(NOIReaders, DigestAmountsAndCurrency) {
       {"<invoiceNetAmount>100.5</invoiceNetAmount>", "HUF", 1005000},
       {"<currency>EUR</currency><invoiceNetAmount>100.5</invoiceNetAmount>", "EUR", 0},
       {"<currency>HUF</currency><invoiceNetAmount>7</invoiceNetAmount>", "HUF", 70000},
-      {"<currency>EUR</currency><invoiceNetAmount>1</invoiceNetAmount><invoiceNetAmountHUF>400</invoiceNetAmountHUF>",
+      {"<currency>EUR</currency><invoiceNetAmount>1</invoiceNetAmount><invoiceNetAmountHUF>400</"
+       "invoiceNetAmountHUF>",
        "EUR", 4000000},
   };
   for (const Case& c : cases) {
@@ -121,10 +125,11 @@ TEST(NOIReaders, DigestResultListInDocumentOrder) {
   std::string items;
   for (int i = 1; i <= 4; ++i)
     items += "<invoiceDigest><invoiceNumber>N" + std::to_string(i) +
-             "</invoiceNumber><invoiceIssueDate>2024-01-01</invoiceIssueDate><insDate>2024-01-01T00:00:00Z</insDate>"
+             "</invoiceNumber><invoiceIssueDate>2024-01-01</invoiceIssueDate><insDate>2024-01-01T00:00:00Z</"
+             "insDate>"
              "</invoiceDigest>";
-  auto result = Read<TNOIInvoiceDigestResultType>("<r><currentPage>1</currentPage><availablePage>3</availablePage>" +
-                                                  items + "</r>");
+  auto result = Read<TNOIInvoiceDigestResultType>(
+      "<r><currentPage>1</currentPage><availablePage>3</availablePage>" + items + "</r>");
   EXPECT_EQ(result->GetAvailablePage(), 3);
   EXPECT_EQ(result->GetCurrentPage(), 1);
   ASSERT_NE(result->GetInvoiceDigest(), nullptr);
@@ -132,7 +137,8 @@ TEST(NOIReaders, DigestResultListInDocumentOrder) {
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(result->GetInvoiceDigest()->GetItem(i)->GetInvoiceNumber(), "N" + std::to_string(i + 1));
   EXPECT_THROW(result->GetInvoiceDigest()->GetItem(4), platform::rtl::EArgumentOutOfRangeException);
-  EXPECT_EQ(Read<TNOIInvoiceDigestResultType>("<r><currentPage>1</currentPage></r>")->GetInvoiceDigest(), nullptr);
+  EXPECT_EQ(Read<TNOIInvoiceDigestResultType>("<r><currentPage>1</currentPage></r>")->GetInvoiceDigest(),
+            nullptr);
 }
 
 TEST(NOIReaders, PointerAuditAndToken) {
@@ -150,7 +156,8 @@ TEST(NOIReaders, PointerAuditAndToken) {
   EXPECT_EQ(audit->GetBatchIndex(), -1);
 
   auto token = Read<TNOITokenExchangeResponseType>(
-      Answer("TokenExchangeResponse", "<encodedExchangeToken></encodedExchangeToken>"), std::string("badkey"));
+      Answer("TokenExchangeResponse", "<encodedExchangeToken></encodedExchangeToken>"),
+      std::string("badkey"));
   EXPECT_EQ(token->GetExchangeToken(), "");
 }
 
@@ -160,7 +167,8 @@ TEST(NOIReaders, ConversionsOfTexts) {
   EXPECT_THROW(noi::read::ToBoolean(""), platform::rtl::EConvertError);
   EXPECT_THROW(noi::read::ToBoolean("yes"), platform::rtl::EConvertError);
   EXPECT_EQ(noi::read::ToInteger("x12", 7), 7);
-  EXPECT_DOUBLE_EQ(noi::read::ToDateTime("2024-07-01T12:00:00"), platform::types::EncodeDateTime(2024, 7, 1, 12, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(noi::read::ToDateTime("2024-07-01T12:00:00"),
+                   platform::types::EncodeDateTime(2024, 7, 1, 12, 0, 0, 0));
   // Summer time: two hours ahead.
   EXPECT_DOUBLE_EQ(noi::read::ToDateTime("2024-07-01T10:00:00+00:00"),
                    platform::types::EncodeDateTime(2024, 7, 1, 12, 0, 0, 0));
@@ -170,13 +178,16 @@ TEST(NOIReaders, ConversionsOfTexts) {
 
 TEST(NOIReaders, FindingsOfAnswers) {
   auto ok = Read<TNOIQueryInvoiceDigestResponseType>(
-      Answer("QueryInvoiceDigestResponse", "<invoiceDigestResult><currentPage>1</currentPage></invoiceDigestResult>"));
+      Answer("QueryInvoiceDigestResponse",
+             "<invoiceDigestResult><currentPage>1</currentPage></invoiceDigestResult>"));
   EXPECT_TRUE(NOIResponseFindings(ok).empty());
   EXPECT_TRUE(NOIResponseFindings(nullptr).empty());
 
   auto list = Read<TNOIBusinessValidationResultTypeList>(
-      "<p><businessValidationMessages><validationResultCode>WARN</validationResultCode><validationErrorCode>E1"
-      "</validationErrorCode><message>msg</message><pointer><tag></tag><value>x</value><line>5</line></pointer>"
+      "<p><businessValidationMessages><validationResultCode>WARN</"
+      "validationResultCode><validationErrorCode>E1"
+      "</validationErrorCode><message>msg</message><pointer><tag></tag><value>x</value><line>5</line></"
+      "pointer>"
       "</businessValidationMessages></p>");
   auto findings = NOIResponseFindings(list);
   ASSERT_EQ(findings.size(), 1u);
@@ -184,12 +195,12 @@ TEST(NOIReaders, FindingsOfAnswers) {
   EXPECT_EQ(findings[0].ResultCode, brWarn);
   EXPECT_EQ(findings[0].Message, "msg\r\nPointer line: 5\r\nPointer value: x");
 
-  auto general = Read<TNOIGeneralErrorResponse>(
-      Answer("GeneralErrorResponse",
-             "<technicalValidationMessages><validationResultCode>ERROR</validationResultCode><validationErrorCode>"
-             "T1</validationErrorCode><message>bad</message></technicalValidationMessages>",
-             "<common:result><common:funcCode>ERROR</common:funcCode><common:errorCode>SCHEMA</common:errorCode>"
-             "<common:message>wrong</common:message></common:result>"));
+  auto general = Read<TNOIGeneralErrorResponse>(Answer(
+      "GeneralErrorResponse",
+      "<technicalValidationMessages><validationResultCode>ERROR</validationResultCode><validationErrorCode>"
+      "T1</validationErrorCode><message>bad</message></technicalValidationMessages>",
+      "<common:result><common:funcCode>ERROR</common:funcCode><common:errorCode>SCHEMA</common:errorCode>"
+      "<common:message>wrong</common:message></common:result>"));
   findings = NOIResponseFindings(general);
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].Kind, rfGeneralError);
@@ -201,7 +212,8 @@ TEST(NOIReaders, FindingsOfAnswers) {
 
   auto failed = Read<TNOIQueryInvoiceCheckResponseType>(
       Answer("QueryInvoiceCheckResponse", "<invoiceCheckResult>false</invoiceCheckResult>",
-             "<common:result><common:funcCode>ERROR</common:funcCode><common:message>m</common:message></common:result>"));
+             "<common:result><common:funcCode>ERROR</common:funcCode><common:message>m</common:message></"
+             "common:result>"));
   findings = NOIResponseFindings(failed);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].Kind, rfException);
@@ -210,7 +222,8 @@ TEST(NOIReaders, FindingsOfAnswers) {
 
 TEST(NOIReaders, IsResponseValidGivesTheRecords) {
   auto ok = Read<TNOIQueryInvoiceDigestResponseType>(
-      Answer("QueryInvoiceDigestResponse", "<invoiceDigestResult><currentPage>1</currentPage></invoiceDigestResult>"));
+      Answer("QueryInvoiceDigestResponse",
+             "<invoiceDigestResult><currentPage>1</currentPage></invoiceDigestResult>"));
   TValidationRecords records;
   std::shared_ptr<INOIQueryInvoiceDigestResponseType> digest;
   EXPECT_TRUE(TNOIValidation::IsResponseValid(ok, digest, records));
@@ -228,12 +241,12 @@ TEST(NOIReaders, IsResponseValidGivesTheRecords) {
   EXPECT_TRUE(records[0].ResultCode.IsNull());
   EXPECT_EQ(records[0].Message, "No node in GenerealResponse");
 
-  auto general = Read<TNOIGeneralErrorResponse>(
-      Answer("GeneralErrorResponse",
-             "<technicalValidationMessages><validationResultCode>ERROR</validationResultCode><message>bad</message>"
-             "</technicalValidationMessages>",
-             "<common:result><common:funcCode>ERROR</common:funcCode><common:message>wrong</common:message>"
-             "</common:result>"));
+  auto general = Read<TNOIGeneralErrorResponse>(Answer(
+      "GeneralErrorResponse",
+      "<technicalValidationMessages><validationResultCode>ERROR</validationResultCode><message>bad</message>"
+      "</technicalValidationMessages>",
+      "<common:result><common:funcCode>ERROR</common:funcCode><common:message>wrong</common:message>"
+      "</common:result>"));
   EXPECT_FALSE(TNOIValidation::IsResponseValid(general, records));
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].ValidationType, vaGeneralError);

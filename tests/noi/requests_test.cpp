@@ -11,17 +11,22 @@ using platform::types::TDateTime;
 
 namespace {
 
-std::string OpenSSLSha3Hex(const std::string& AText) { return OpenSSLDigest(EVP_sha3_512(), AText); }
+std::string OpenSSLSha3Hex(const std::string& AText) {
+  return OpenSSLDigest(EVP_sha3_512(), AText);
+}
 
 // A token exchange answer carrying the token enciphered with the exchange key.
 std::string TokenAnswer(const std::string& AToken, const std::string& AExchangeKey) {
   return "<TokenExchangeResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
          "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
          "<result><funcCode>OK</funcCode></result><encodedExchangeToken>" +
-         OpenSSLBase64(OpenSSLEncryptAES128ECB(AToken, AExchangeKey)) + "</encodedExchangeToken></TokenExchangeResponse>";
+         OpenSSLBase64(OpenSSLEncryptAES128ECB(AToken, AExchangeKey)) +
+         "</encodedExchangeToken></TokenExchangeResponse>";
 }
 
-TDateTime FixedClock() { return platform::types::EncodeDateTime(2024, 1, 31, 10, 30, 0, 0); }
+TDateTime FixedClock() {
+  return platform::types::EncodeDateTime(2024, 1, 31, 10, 30, 0, 0);
+}
 
 // A client that keeps what it would post and answers with a canned answer.
 class TRecordingClient : public TNOIRestClient {
@@ -71,14 +76,16 @@ TEST_F(NOIRequests, RequestIdTimestampAndSignatureAtFixedClock) {
   Client->QueryTaxPayer("12345678-2-41");
   EXPECT_EQ(LastText("header/requestId"), "20240131093000_000000000123457");
   EXPECT_EQ(LastText("header/timestamp"), "2024-01-31T09:30:00.000Z");
-  EXPECT_EQ(LastText("user/requestSignature"),
-            OpenSSLSha3Hex("20240131093000_000000000123457" "20240131093000" "sign-key"));
+  EXPECT_EQ(LastText("user/requestSignature"), OpenSSLSha3Hex("20240131093000_000000000123457"
+                                                              "20240131093000"
+                                                              "sign-key"));
   EXPECT_EQ(LastText("user/passwordHash"), TNOIEncryption::SHA512Hash("secret"));
   EXPECT_EQ(LastText("taxNumber"), "12345678");
   Client->SetUserSignKey("");
   Client->QueryTaxPayer("12345678");
   EXPECT_EQ(LastText("header/requestId"), "20240131093000_000000000123458");
-  EXPECT_EQ(LastText("user/requestSignature"), OpenSSLSha3Hex("20240131093000_000000000123458" "20240131093000"));
+  EXPECT_EQ(LastText("user/requestSignature"), OpenSSLSha3Hex("20240131093000_000000000123458"
+                                                              "20240131093000"));
   EXPECT_EQ(Client->RequestID(), 123458);
 }
 
@@ -140,7 +147,8 @@ TEST_F(NOIRequests, EveryRequestValidatesAgainstThePublishedSchema) {
   for (const auto& [operation, text] : Client->Sent) {
     auto doc = platform::xml::Document::Parse(text);
     auto errors = doc.ValidateAgainstSchema(xsd);
-    EXPECT_TRUE(errors.empty()) << operation << ": " << (errors.empty() ? "" : errors.front()) << "\n" << text;
+    EXPECT_TRUE(errors.empty()) << operation << ": " << (errors.empty() ? "" : errors.front()) << "\n"
+                                << text;
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << operation;
   }
 }
@@ -179,7 +187,8 @@ TEST_F(NOIRequests, ManageInvoiceOfTheSubmissionModel) {
   auto errors = LastSent().ValidateAgainstSchema(xsd);
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
   EXPECT_EQ(LastText("invoiceOperations/invoiceOperation/invoiceOperation"), "STORNO");
-  const std::string data = TNOIEncryption::Base64Decode(LastText("invoiceOperations/invoiceOperation/invoiceData"));
+  const std::string data =
+      TNOIEncryption::Base64Decode(LastText("invoiceOperations/invoiceOperation/invoiceData"));
   EXPECT_EQ(data, expected);
   errors = platform::xml::Document::Parse(data).ValidateAgainstSchema(xsd);
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front()) << "\n" << data;
@@ -206,10 +215,11 @@ TEST_F(NOIRequests, OperationElementsAndConversions) {
 
 TEST_F(NOIRequests, OutcomeOfStatusAndAnswerElement) {
   Client->Status = 400;
-  Client->Answer = "<GeneralErrorResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
-                   "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
-                   "<result><funcCode>ERROR</funcCode><errorCode>INVALID_REQUEST</errorCode></result>"
-                   "</GeneralErrorResponse>";
+  Client->Answer =
+      "<GeneralErrorResponse xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"><header><requestId>x"
+      "</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>"
+      "<result><funcCode>ERROR</funcCode><errorCode>INVALID_REQUEST</errorCode></result>"
+      "</GeneralErrorResponse>";
   EXPECT_NE(std::dynamic_pointer_cast<INOIGeneralErrorResponse>(Client->TokenExchange()), nullptr);
 
   Client->Status = 200;

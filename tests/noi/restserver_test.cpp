@@ -1,9 +1,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -25,12 +25,13 @@ using platform::types::TDateTime;
 namespace {
 
 const std::string Head =
-    "<header><requestId>R</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></header>";
+    "<header><requestId>R</requestId><requestVersion>3.0</requestVersion><headerVersion>1.0</headerVersion></"
+    "header>";
 
 std::string Answer(const std::string& AName, const std::string& ABody,
                    const std::string& AResult = "<result><funcCode>OK</funcCode></result>") {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + AName + " xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\">" +
-         Head + AResult + ABody + "</" + AName + ">";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + AName +
+         " xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\">" + Head + AResult + ABody + "</" + AName + ">";
 }
 
 std::string Gunzip(const std::string& ABytes) {
@@ -107,39 +108,43 @@ protected:
     NOIParams().SetSoftwareDevContact("dev@example.com");
     ::setenv("CURL_CA_BUNDLE", ca.PemFile().c_str(), 1);
     auto& http = server.Http();
-    http.Post("/invoiceService/v3/queryInvoiceDigest", [this](const httplib::Request& req, httplib::Response& res) {
-      Bodies.push_back(req.body);
-      auto doc = platform::xml::Document::Parse(req.body);
-      const std::string page = doc.Root().FindPath("page").Text();
-      std::string digest = "<invoiceDigest><invoiceNumber>P" + page +
-                           "</invoiceNumber><invoiceIssueDate>2024-01-02</invoiceIssueDate><insDate>"
-                           "2024-01-02T08:00:00.000Z</insDate></invoiceDigest>";
-      res.set_content(Answer("QueryInvoiceDigestResponse", "<invoiceDigestResult><currentPage>" + page +
-                                                               "</currentPage><availablePage>3</availablePage>" +
-                                                               digest + "</invoiceDigestResult>"),
-                      "application/xml;charset=UTF-8");
-    });
-    http.Post("/invoiceService/v3/queryInvoiceData", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Post(
+        "/invoiceService/v3/queryInvoiceDigest", [this](const httplib::Request& req, httplib::Response& res) {
+          Bodies.push_back(req.body);
+          auto doc = platform::xml::Document::Parse(req.body);
+          const std::string page = doc.Root().FindPath("page").Text();
+          std::string digest = "<invoiceDigest><invoiceNumber>P" + page +
+                               "</invoiceNumber><invoiceIssueDate>2024-01-02</invoiceIssueDate><insDate>"
+                               "2024-01-02T08:00:00.000Z</insDate></invoiceDigest>";
+          res.set_content(
+              Answer("QueryInvoiceDigestResponse", "<invoiceDigestResult><currentPage>" + page +
+                                                       "</currentPage><availablePage>3</availablePage>" +
+                                                       digest + "</invoiceDigestResult>"),
+              "application/xml;charset=UTF-8");
+        });
+    http.Post("/invoiceService/v3/queryInvoiceData", [this](const httplib::Request& req,
+                                                            httplib::Response& res) {
       Bodies.push_back(req.body);
       auto doc = platform::xml::Document::Parse(req.body);
       const bool compressed = doc.Root().FindPath("invoiceNumberQuery/invoiceNumber").Text() == "Z";
-      const std::string data =
-          OpenSSLBase64(compressed ? ZlibGzip(InvoiceXml) : InvoiceXml);
-      res.set_content(Answer("QueryInvoiceDataResponse",
-                             "<invoiceDataResult><invoiceData>" + data + "</invoiceData><compressedContentIndicator>" +
-                                 (compressed ? "true" : "false") + "</compressedContentIndicator></invoiceDataResult>"),
-                      "application/xml");
+      const std::string data = OpenSSLBase64(compressed ? ZlibGzip(InvoiceXml) : InvoiceXml);
+      res.set_content(
+          Answer("QueryInvoiceDataResponse",
+                 "<invoiceDataResult><invoiceData>" + data + "</invoiceData><compressedContentIndicator>" +
+                     (compressed ? "true" : "false") + "</compressedContentIndicator></invoiceDataResult>"),
+          "application/xml");
     });
     http.Post("/invoiceService/v3/tokenExchange", [](const httplib::Request&, httplib::Response& res) {
       res.status = 400;
       res.set_content(
-          Answer("GeneralErrorResponse",
-                 "<technicalValidationMessages><validationResultCode>ERROR</validationResultCode>"
-                 "<validationErrorCode>SCHEMA_VIOLATION</validationErrorCode><message>bad element</message>"
-                 "</technicalValidationMessages><technicalValidationMessages><validationResultCode>CRITICAL"
-                 "</validationResultCode><message>second</message></technicalValidationMessages>",
-                 "<result><funcCode>ERROR</funcCode><errorCode>INVALID_REQUEST</errorCode><message>Hibás kérés"
-                 "</message></result>"),
+          Answer(
+              "GeneralErrorResponse",
+              "<technicalValidationMessages><validationResultCode>ERROR</validationResultCode>"
+              "<validationErrorCode>SCHEMA_VIOLATION</validationErrorCode><message>bad element</message>"
+              "</technicalValidationMessages><technicalValidationMessages><validationResultCode>CRITICAL"
+              "</validationResultCode><message>second</message></technicalValidationMessages>",
+              "<result><funcCode>ERROR</funcCode><errorCode>INVALID_REQUEST</errorCode><message>Hibás kérés"
+              "</message></result>"),
           "application/xml");
     });
     http.Post("/invoiceService/v3/queryTaxpayer", [](const httplib::Request&, httplib::Response& res) {
@@ -150,11 +155,13 @@ protected:
       res.status = 504;
       res.set_content("<html/>", "text/html");
     });
-    http.Post("/invoiceService/v3/queryTransactionStatus", [this](const httplib::Request&, httplib::Response& res) {
-      auto until = std::chrono::steady_clock::now() + 5s;
-      while (!Release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-      res.set_content(Answer("QueryTransactionStatusResponse", ""), "application/xml");
-    });
+    http.Post("/invoiceService/v3/queryTransactionStatus",
+              [this](const httplib::Request&, httplib::Response& res) {
+                auto until = std::chrono::steady_clock::now() + 5s;
+                while (!Release && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(10ms);
+                res.set_content(Answer("QueryTransactionStatusResponse", ""), "application/xml");
+              });
     // A token exchange and a submission that succeed.
     http.Post("/ok/v3/tokenExchange", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(TokenAnswer(), "application/xml");
@@ -179,8 +186,8 @@ protected:
       });
     });
     server.Start();
-    Client = CreateNOIRestClient(&Owner, {"userlogin1", "secret", "12345678-2-41", "sign", "exchangekey12345"},
-                                 nullptr);
+    Client = CreateNOIRestClient(
+        &Owner, {"userlogin1", "secret", "12345678-2-41", "sign", "exchangekey12345"}, nullptr);
     Client->SetBaseURL(server.Url("/invoiceService/v3/"));
   }
   ~NOIRestServer() override {
@@ -245,8 +252,8 @@ TEST_F(NOIRestServer, DigestReadPageByPage) {
 
 TEST_F(NOIRestServer, InvoiceDataPlainAndCompressed) {
   for (const std::string number : {"A", "Z"}) {
-    auto answer =
-        std::dynamic_pointer_cast<INOIQueryInvoiceDataResponseType>(Client->QueryInvoiceData(number, 0, idOutbound, ""));
+    auto answer = std::dynamic_pointer_cast<INOIQueryInvoiceDataResponseType>(
+        Client->QueryInvoiceData(number, 0, idOutbound, ""));
     ASSERT_NE(answer, nullptr);
     auto result = answer->GetInvoiceDataResult();
     ASSERT_NE(result, nullptr);
@@ -281,7 +288,8 @@ TEST_F(NOIRestServer, HttpErrorsAndTimeouts) {
     EXPECT_FALSE(IsTimeoutException(E));
   }
   EXPECT_EQ(Client->LastResponseCode(), 404);
-  auto gateway = FailureOf<platform::http::EHttpError>([&] { Client->QueryInvoiceCheck("A", idOutbound, ""); });
+  auto gateway =
+      FailureOf<platform::http::EHttpError>([&] { Client->QueryInvoiceCheck("A", idOutbound, ""); });
   EXPECT_EQ(gateway.Message(), "504 Gateway timeout Error");
   EXPECT_TRUE(IsTimeoutException(gateway));
   EXPECT_EQ(Client->LastResponseCode(), 504);
@@ -320,8 +328,9 @@ TEST_F(NOIRestServer, ResetUntrustedAndRedirectToHttp) {
 
   tlytest::TestCa stranger("Stranger CA");
   tlytest::TlsTestServer untrusted(stranger);
-  untrusted.Http().Post("/invoiceService/v3/tokenExchange",
-                        [](const httplib::Request&, httplib::Response& res) { res.set_content("<x/>", "text/xml"); });
+  untrusted.Http().Post(
+      "/invoiceService/v3/tokenExchange",
+      [](const httplib::Request&, httplib::Response& res) { res.set_content("<x/>", "text/xml"); });
   untrusted.Start();
   Client->SetBaseURL(untrusted.Url("/invoiceService/v3"));
   EXPECT_EQ(FailureOf<platform::http::EHttpError>([&] { Client->TokenExchange(); }).Kind(),
@@ -334,7 +343,8 @@ TEST_F(NOIRestServer, ResetUntrustedAndRedirectToHttp) {
   const int plainPort = plain.bind_to_any_port("127.0.0.1");
   std::thread plainThread([&] { plain.listen_after_bind(); });
   server.Http().Post("/moved/tokenExchange", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_redirect("http://127.0.0.1:" + std::to_string(plainPort) + "/invoiceService/v3/tokenExchange", 307);
+    res.set_redirect("http://127.0.0.1:" + std::to_string(plainPort) + "/invoiceService/v3/tokenExchange",
+                     307);
   });
   Client->SetBaseURL(server.Url("/moved"));
   EXPECT_EQ(FailureOf<platform::http::EHttpError>([&] { Client->TokenExchange(); }).Kind(),

@@ -41,8 +41,8 @@ TEST_F(NOIUtilsTest, ValueToXMLTextByKind) {
       {Variant(1.5), 5, "1.50"},
       {Variant(1.23456789), 5, "1.234568"},
       {Variant(1.5), 6, "1.50"},
-      {Variant(0.125), 6, "0.13"},   // half away from zero
-      {Variant(1.005), 6, "1.01"},   // on the value's decimal digits, not its binary expansion
+      {Variant(0.125), 6, "0.13"},  // half away from zero
+      {Variant(1.005), 6, "1.01"},  // on the value's decimal digits, not its binary expansion
       {Variant(-2.675), 6, "-2.68"},
       {Variant(-0.001), 6, "0.00"},
       {Variant(1234567.891), 6, "1234567.89"},  // no thousands separator

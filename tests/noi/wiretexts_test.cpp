@@ -46,26 +46,28 @@ std::vector<WireTable> Tables() {
        "FunctionCodeType", Writer(TNOI::NOIFunctionCodeTypeToStr)},
       {"TNOISoftwareOperationType", NOISoftwareOperationTypeTexts, Reader(TNOI::NOISoftwareOperationType), -1,
        "invoiceApi.xsd", "SoftwareOperationType", Writer(TNOI::NOISoftwareOperationTypeToStr)},
-      {"TNOITechnicalResultCodeType", NOITechnicalResultCodeTypeTexts, Reader(TNOI::NOITechnicalResultCodeType), -1,
-       "common.xsd", "TechnicalResultCodeType", Writer(TNOI::NOITechnicalResultCodeTypeToStr)},
-      {"TNOIBusinessResultCodeType", NOIBusinessResultCodeTypeTexts, Reader(TNOI::NOIBusinessResultCodeType), -1,
-       "common.xsd", "BusinessResultCodeType", Writer(TNOI::NOIBusinessResultCodeTypeToStr)},
+      {"TNOITechnicalResultCodeType", NOITechnicalResultCodeTypeTexts,
+       Reader(TNOI::NOITechnicalResultCodeType), -1, "common.xsd", "TechnicalResultCodeType",
+       Writer(TNOI::NOITechnicalResultCodeTypeToStr)},
+      {"TNOIBusinessResultCodeType", NOIBusinessResultCodeTypeTexts, Reader(TNOI::NOIBusinessResultCodeType),
+       -1, "common.xsd", "BusinessResultCodeType", Writer(TNOI::NOIBusinessResultCodeTypeToStr)},
       {"TNOIAnnulmentVerificationStatusType", NOIAnnulmentVerificationStatusTypeTexts,
-       Reader(TNOI::NOIAnnulmentVerificationStatusType), -1, "invoiceApi.xsd", "AnnulmentVerificationStatusType"},
-      {"TNOIInvoiceStatusType", NOIInvoiceStatusTypeTexts, Reader(TNOI::NOIInvoiceStatusType), -1, "invoiceApi.xsd",
-       "InvoiceStatusType", Writer(TNOI::NOIInvoiceStatusTypeToStr)},
+       Reader(TNOI::NOIAnnulmentVerificationStatusType), -1, "invoiceApi.xsd",
+       "AnnulmentVerificationStatusType"},
+      {"TNOIInvoiceStatusType", NOIInvoiceStatusTypeTexts, Reader(TNOI::NOIInvoiceStatusType), -1,
+       "invoiceApi.xsd", "InvoiceStatusType", Writer(TNOI::NOIInvoiceStatusTypeToStr)},
       {"TVatExemption", VatExemptionTexts, Reader(StrToVatExemption), veNONE, nullptr, nullptr},
       {"TVatOutOfScope", VatOutOfScopeTexts, Reader(StrToVatOutOfScope), vosNONE, nullptr, nullptr},
       {"TMarginSchemeIndicator", MarginSchemeIndicatorTexts, Reader(StrToMarginSchemeIndicator), miNone,
        "invoiceData.xsd", "MarginSchemeType"},
-      {"TCustomerVatStatus", CustomerVatStatusTexts, Reader(StrToCustomerVatStatus), cvsDomestic, "invoiceData.xsd",
-       "CustomerVatStatusType"},
+      {"TCustomerVatStatus", CustomerVatStatusTexts, Reader(StrToCustomerVatStatus), cvsDomestic,
+       "invoiceData.xsd", "CustomerVatStatusType"},
       {"TPaymentMethod", PaymentMethodTexts, Reader(StrToPaymentMethod), pmTransfer, "invoiceBase.xsd",
        "PaymentMethodType"},
       {"TIncorporation", IncorporationTexts, Reader(StrToIncorporation), icoOrganization, "invoiceApi.xsd",
        "IncorporationType"},
-      {"TTaxPayerAddressKind", TaxPayerAddressKindTexts, Reader(StrToTaxPayerAddressKind), takHQ, "invoiceApi.xsd",
-       "TaxpayerAddressTypeType"},
+      {"TTaxPayerAddressKind", TaxPayerAddressKindTexts, Reader(StrToTaxPayerAddressKind), takHQ,
+       "invoiceApi.xsd", "TaxpayerAddressTypeType"},
       {"TLineNatureIndicator", LineNatureIndicatorTexts, Reader(StrToLineNatureIndicator), lniOther,
        "invoiceData.xsd", "LineNatureIndicatorType"},
   };
@@ -85,7 +87,8 @@ const IndexedTable IndexedTables[] = {
     {"TInvoiceCategory", InvoiceCategoryTexts, "invoiceBase.xsd", "InvoiceCategoryType"},
     {"TLineOperation", LineOperationTexts, "invoiceData.xsd", "LineOperationType"},
     {"TProductCodeCategory", ProductCodeCategoryTexts, "invoiceData.xsd", "ProductCodeCategoryType"},
-    {"TProductFeeMeasuringUnit", ProductFeeMeasuringUnitTexts, "invoiceData.xsd", "ProductFeeMeasuringUnitType"},
+    {"TProductFeeMeasuringUnit", ProductFeeMeasuringUnitTexts, "invoiceData.xsd",
+     "ProductFeeMeasuringUnitType"},
     {"TProductFeeOperation", ProductFeeOperationTexts, "invoiceData.xsd", "ProductFeeOperationType"},
     {"TProductStream", ProductStreamTexts, "invoiceData.xsd", "ProductStreamType"},
     {"TTakeover", TakeoverTexts, "invoiceData.xsd", "TakeoverType"},
@@ -163,7 +166,8 @@ TEST(WireTexts, EdgeCases) {
 
 TEST(WireTexts, HungarianDescriptions) {
   const std::string unknown =
-      "3.0 előtti számlára hivatkozó, illetve előzmény nélküli módosító és sztornó számlák esetén használható, "
+      "3.0 előtti számlára hivatkozó, illetve előzmény nélküli módosító és sztornó számlák esetén "
+      "használható, "
       "ha nem megállapítható az érték.";
   EXPECT_EQ(VatExemptionDescription(veNONE), "");
   EXPECT_EQ(VatExemptionDescription(veAAM), "Alanyi adómentes");

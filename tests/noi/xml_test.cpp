@@ -96,10 +96,12 @@ TEST_F(NOIXMLTest, FindNodeBySlashOrBackslashAndByLocalName) {
 // A request built path by path, as the REST client does, against the published sample.
 TEST_F(NOIXMLTest, RequestBuiltByPathValidatesAndMatchesTheSample) {
   const std::string signature =
-      "C5ADE8A2231C509D2887E6C2C4406CC5F72CA25B070AD3E94FADFA3F91A8A3667AF882DEDC7D67E9086E3D34A95886E929ACD8C924"
+      "C5ADE8A2231C509D2887E6C2C4406CC5F72CA25B070AD3E94FADFA3F91A8A3667AF882DEDC7D67E9086E3D34A95886E929ACD8"
+      "C924"
       "CD1E8357C89BEF43BA9126";
   const std::string password =
-      "2F43840A882CFDB7DB0FEC07D419D030D864B47B6B541DC280EF81B937B7A176E33C052B0D26638CC18A7A2C08D8D311733078A774"
+      "2F43840A882CFDB7DB0FEC07D419D030D864B47B6B541DC280EF81B937B7A176E33C052B0D26638CC18A7A2C08D8D311733078"
+      "A774"
       "BF43F6CA57FE8CD74DC28E";
   TNOIXML::AddXMLHeader(FDoc);
   TXMLNode root = TNOIXML::AddNode(FDoc, TXMLNode(), "QueryTaxpayerRequest", "", kApi, true);
@@ -158,7 +160,8 @@ TEST_F(NOIXMLTest, HostileDocumentsAreRefused) {
 
 TEST_F(NOIXMLTest, FormatXMLDataIndentsAndKeepsContent) {
   const std::string source =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><a x=\"1\"><b>t &amp; ő</b><!--c--><c/></a>";
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><a x=\"1\"><b>t &amp; "
+      "ő</b><!--c--><c/></a>";
   EXPECT_EQ(TNOIXML::FormatXMLData(&FOwner, source),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<a x=\"1\">\n  <b>t &amp; ő</b>\n"
             "  <!--c-->\n  <c/>\n</a>\n");

@@ -15,7 +15,9 @@ std::string SourceDir() {
   return dir ? dir : ".";
 }
 
-std::string NavDir() { return SourceDir() + "/tests/nav"; }
+std::string NavDir() {
+  return SourceDir() + "/tests/nav";
+}
 
 std::string ReadFileBytes(const std::filesystem::path& AFileName) {
   std::ifstream in(AFileName, std::ios::binary);

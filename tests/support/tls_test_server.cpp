@@ -43,8 +43,8 @@ X509Ptr NewCert(const std::string& commonName, EVP_PKEY* key, X509* issuer, long
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24L * 3600);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
   X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
   return cert;
 }
@@ -93,7 +93,9 @@ TlsTestServer::TlsTestServer(const TestCa& ca, const std::string& subjectAltName
   Check(FServer->is_valid(), "server set-up");
 }
 
-TlsTestServer::~TlsTestServer() { Stop(); }
+TlsTestServer::~TlsTestServer() {
+  Stop();
+}
 
 void TlsTestServer::Start() {
   FPort = FServer->bind_to_any_port("127.0.0.1");

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Writes a script file into the folder and gives its name.
-std::string WriteScript(const tly_test::TTempFolder& ADir, const std::string& AName, const std::string& AText) {
+std::string WriteScript(const tly_test::TTempFolder& ADir, const std::string& AName,
+                        const std::string& AText) {
   tly_test::WriteFileBytes(ADir.File(AName), AText);
   return ADir.File(AName);
 }
@@ -37,15 +38,19 @@ int RunProgram(std::vector<std::string> AArgs) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string Oracle() { return TLY_SQLUPD_ORACLE; }
+std::string Oracle() {
+  return TLY_SQLUPD_ORACLE;
+}
 
-const char* const Script3 = "CREATE TABLE TLY (DBVERSION VARCHAR(15), VERSIONTIME TIMESTAMP, UPDATING INTEGER);\r\n"
-                            "INSERT INTO TLY VALUES ('2024.3.0.0', NULL, 0);\r\n";
+const char* const Script3 =
+    "CREATE TABLE TLY (DBVERSION VARCHAR(15), VERSIONTIME TIMESTAMP, UPDATING INTEGER);\r\n"
+    "INSERT INTO TLY VALUES ('2024.3.0.0', NULL, 0);\r\n";
 const char* const Script4 =
     "CREATE TABLE PARTNER (NEV VARCHAR(80), MEGJEGYZES VARCHAR(80));\r\n"
     "INSERT INTO PARTNER VALUES ('Árvíztűrő tükörfúrógép Kft.', 'őű');\r\n"
     "UPDATE TLY SET DBVERSION = '2024.4.0.1';\r\nCOMMIT;\r\nSET INTERNALVERSION '2024.4.0.1';\r\n"
-    "SET TERM ^ ;\r\nCREATE TRIGGER PARTNER_AI AFTER INSERT ON PARTNER BEGIN SELECT 1; END^\r\nSET TERM ; ^\r\n"
+    "SET TERM ^ ;\r\nCREATE TRIGGER PARTNER_AI AFTER INSERT ON PARTNER BEGIN SELECT 1; END^\r\nSET TERM ; "
+    "^\r\n"
     "UPDATE TLY SET DBVERSION = '2024.4.0.0';\r\n";
 const char* const Script10 = "-- later\r\nUPDATE TLY SET DBVERSION = '2024.10.0.0';";
 
@@ -61,7 +66,8 @@ TEST(SqlUpdTool, FileIsByteIdenticalToAnIndependentlyBuiltOne) {
   std::string ours = dir.File("ours.dat"), theirs = dir.File("theirs.dat");
 
   ASSERT_EQ(0, RunProgram({TLY_SQLUPD_TOOL, "-o", ours, s10, s3, "2024.4.0.0=" + s4}));
-  ASSERT_EQ(0, RunProgram({"python3", Oracle(), theirs, "2024.10.0.0=" + s10, "2024.3.0.0=" + s3, "2024.4.0.0=" + s4}));
+  ASSERT_EQ(0, RunProgram({"python3", Oracle(), theirs, "2024.10.0.0=" + s10, "2024.3.0.0=" + s3,
+                           "2024.4.0.0=" + s4}));
   std::string a = tly_test::ReadFileBytes(ours), b = tly_test::ReadFileBytes(theirs);
   ASSERT_FALSE(b.empty());
   EXPECT_EQ(a.size(), b.size());

@@ -39,7 +39,9 @@ protected:
   std::vector<std::unique_ptr<TCollectionItem>> FItems;
 };
 
-int TCollectionItem::Index() const { return FCollection ? FCollection->IndexOf(this) : -1; }
+int TCollectionItem::Index() const {
+  return FCollection ? FCollection->IndexOf(this) : -1;
+}
 
 // A collection of items of class T (constructed from the collection).
 template <typename T>

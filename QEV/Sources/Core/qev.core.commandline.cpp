@@ -30,7 +30,9 @@ constexpr char CRLF[] = "\r\n";
 }
 
 // Characters, not bytes: descriptions and names may hold accented letters.
-int TextLength(const std::string& AText) { return static_cast<int>(platform::text::CharCount(AText)); }
+int TextLength(const std::string& AText) {
+  return static_cast<int>(platform::text::CharCount(AText));
+}
 
 bool IsBoolean(const TRttiType* AType) {
   return AType && AType->CppType() == typeid(bool);

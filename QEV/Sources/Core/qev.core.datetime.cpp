@@ -59,9 +59,15 @@ bool ReadField(const std::string& text, const std::string& format, std::string_v
 
 }  // namespace
 
-TDateTime TqevDateTime::StartOfTheYear(int AYear) { return EncodeDate(AYear, 1, 1); }
-TDateTime TqevDateTime::EndOfTheYear(int AYear) { return EncodeDate(AYear, 12, 31); }
-TDateTime TqevDateTime::StartOfTheMonth(int AYear, int AMonth) { return EncodeDate(AYear, AMonth, 1); }
+TDateTime TqevDateTime::StartOfTheYear(int AYear) {
+  return EncodeDate(AYear, 1, 1);
+}
+TDateTime TqevDateTime::EndOfTheYear(int AYear) {
+  return EncodeDate(AYear, 12, 31);
+}
+TDateTime TqevDateTime::StartOfTheMonth(int AYear, int AMonth) {
+  return EncodeDate(AYear, AMonth, 1);
+}
 TDateTime TqevDateTime::EndOfTheMonth(int AYear, int AMonth) {
   return EncodeDate(AYear, AMonth, platform::types::DaysInAMonth(AYear, AMonth));
 }
@@ -72,8 +78,12 @@ TDateTime TqevDateTime::StartOfTheQuarter(int AYear, int ANumberOfQuarter) {
 TDateTime TqevDateTime::EndOfTheQuarter(int AYear, int ANumberOfQuarter) {
   return EndOfTheMonth(AYear, 3 * ANumberOfQuarter);
 }
-TDateTime TqevDateTime::StartOfTheQuarter(TDateTime ADate) { return StartOfTheQuarter(ADate, QuarterOf(ADate)); }
-TDateTime TqevDateTime::EndOfTheQuarter(TDateTime ADate) { return EndOfTheQuarter(ADate, QuarterOf(ADate)); }
+TDateTime TqevDateTime::StartOfTheQuarter(TDateTime ADate) {
+  return StartOfTheQuarter(ADate, QuarterOf(ADate));
+}
+TDateTime TqevDateTime::EndOfTheQuarter(TDateTime ADate) {
+  return EndOfTheQuarter(ADate, QuarterOf(ADate));
+}
 TDateTime TqevDateTime::StartOfTheQuarter(TDateTime ADate, int ANumberOfQuarter) {
   return FirstDayOfMonthKeepingTime(ADate, 3 * ANumberOfQuarter - 2);
 }
@@ -81,8 +91,12 @@ TDateTime TqevDateTime::EndOfTheQuarter(TDateTime ADate, int ANumberOfQuarter) {
   return LastDayOfMonthKeepingTime(ADate, 3 * ANumberOfQuarter);
 }
 
-TDateTime TqevDateTime::StartOfTheHalfYear(TDateTime ADate) { return StartOfTheHalfYear(ADate, HalfYearOf(ADate)); }
-TDateTime TqevDateTime::EndOfTheHalfYear(TDateTime ADate) { return EndOfTheHalfYear(ADate, HalfYearOf(ADate)); }
+TDateTime TqevDateTime::StartOfTheHalfYear(TDateTime ADate) {
+  return StartOfTheHalfYear(ADate, HalfYearOf(ADate));
+}
+TDateTime TqevDateTime::EndOfTheHalfYear(TDateTime ADate) {
+  return EndOfTheHalfYear(ADate, HalfYearOf(ADate));
+}
 TDateTime TqevDateTime::StartOfTheHalfYear(TDateTime ADate, int ANumberOfHalfYear) {
   return FirstDayOfMonthKeepingTime(ADate, 6 * ANumberOfHalfYear - 5);
 }
@@ -90,8 +104,12 @@ TDateTime TqevDateTime::EndOfTheHalfYear(TDateTime ADate, int ANumberOfHalfYear)
   return LastDayOfMonthKeepingTime(ADate, 6 * ANumberOfHalfYear);
 }
 
-int TqevDateTime::QuarterOf(TDateTime ADate) { return (DecodeDate(ADate).Month - 1) / 3 + 1; }
-int TqevDateTime::HalfYearOf(TDateTime ADate) { return (DecodeDate(ADate).Month - 1) / 6 + 1; }
+int TqevDateTime::QuarterOf(TDateTime ADate) {
+  return (DecodeDate(ADate).Month - 1) / 3 + 1;
+}
+int TqevDateTime::HalfYearOf(TDateTime ADate) {
+  return (DecodeDate(ADate).Month - 1) / 6 + 1;
+}
 
 TDateTime TqevDateTime::IncQuarter(TDateTime ADate, int ANumberOfQuarter) {
   return IncMonthKeepingTime(ADate, 3 * ANumberOfQuarter);
@@ -100,7 +118,9 @@ TDateTime TqevDateTime::IncHalfYear(TDateTime ADate, int ANumberHalfYear) {
   return IncMonthKeepingTime(ADate, 6 * ANumberHalfYear);
 }
 
-bool TqevDateTime::IsNull(TDateTime ADate) { return platform::types::IsNoDate(ADate); }
+bool TqevDateTime::IsNull(TDateTime ADate) {
+  return platform::types::IsNoDate(ADate);
+}
 
 std::vector<TDateTime> TqevDateTime::SplitDates(TDateTime ABeginDate, TDateTime AEndDate, int ASplitDay) {
   if (ASplitDay < 1) RaiseArgumentOutOfRangeException("ASplitDay");
@@ -119,7 +139,8 @@ std::vector<TDateTime> TqevDateTime::SplitDates(TDateTime ABeginDate, TDateTime 
   return result;
 }
 
-bool TqevDateTime::TryConvertStrToDateTime(std::string_view ASt, std::string_view AFormat, TDateTime& AValue) {
+bool TqevDateTime::TryConvertStrToDateTime(std::string_view ASt, std::string_view AFormat,
+                                           TDateTime& AValue) {
   const std::string text = Trimmed(ASt);
   const std::string format = platform::text::UpperCase(AFormat);
   if (text.size() != format.size()) return false;

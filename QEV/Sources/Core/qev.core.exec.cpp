@@ -1,12 +1,12 @@
 #include "qev.core.exec.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <thread>
 
 extern char** environ;
 
@@ -62,7 +62,8 @@ struct TProcessStart {
   bool SearchPath = false;
 };
 
-bool PrepareStart(std::string_view AProgramName, const std::vector<std::string>& ACommandLine, TProcessStart& start) {
+bool PrepareStart(std::string_view AProgramName, const std::vector<std::string>& ACommandLine,
+                  TProcessStart& start) {
   const std::string_view program = TrimBlanks(AProgramName);
   if (!program.empty()) {
     start.Program = std::string(program);
@@ -106,9 +107,10 @@ bool Spawn(TProcessStart& start, std::string_view ADirectory, TExecCreationFlags
     envp = PointerVector(envCopy);
     env = envp.data();
   }
-  const int rc = start.SearchPath
-      ? posix_spawnp(&pid, start.Program.c_str(), &setup.Actions, &setup.Attributes, argv.data(), env)
-      : posix_spawn(&pid, start.Program.c_str(), &setup.Actions, &setup.Attributes, argv.data(), env);
+  const int rc =
+      start.SearchPath
+          ? posix_spawnp(&pid, start.Program.c_str(), &setup.Actions, &setup.Attributes, argv.data(), env)
+          : posix_spawn(&pid, start.Program.c_str(), &setup.Actions, &setup.Attributes, argv.data(), env);
   return rc == 0;
 }
 
@@ -183,14 +185,17 @@ bool TqevExec::ExecuteProcess(int& AExitCode, std::string_view AProgramName,
   TSpawnSetup setup;
   pid_t pid = 0;
   if (!Spawn(start, ADirectory, ACreationFlags, AEnvirontment, setup, pid)) return false;
-  if (AWaitForEnd) AExitCode = WaitForExit(pid);
-  else ReapLater(pid);
+  if (AWaitForEnd)
+    AExitCode = WaitForExit(pid);
+  else
+    ReapLater(pid);
   return true;
 }
 
 bool TqevExec::ExecuteAndCaptureProcess(int& AExitCode, std::string_view AProgramName,
-                                        const std::vector<std::string>& ACommandLine, std::string_view ADirectory,
-                                        const TCaptureCallback& ACallback, TExecCreationFlags ACreationFlags,
+                                        const std::vector<std::string>& ACommandLine,
+                                        std::string_view ADirectory, const TCaptureCallback& ACallback,
+                                        TExecCreationFlags ACreationFlags,
                                         const std::optional<std::vector<std::string>>& AEnvirontment) {
   AExitCode = 0;
   TProcessStart start;
@@ -205,8 +210,8 @@ bool TqevExec::ExecuteAndCaptureProcess(int& AExitCode, std::string_view AProgra
     return false;
   pid_t pid = 0;
   const TExecCreationFlags flags = ACreationFlags.Effective().Without(ecfNewProcessGroup);
-  if (!Spawn(start, ADirectory, flags.Empty() ? TExecCreationFlags{ecfNormalPriorityClass} : flags, AEnvirontment,
-             setup, pid))
+  if (!Spawn(start, ADirectory, flags.Empty() ? TExecCreationFlags{ecfNormalPriorityClass} : flags,
+             AEnvirontment, setup, pid))
     return false;
   writeEnd.Close();
   fcntl(readEnd.Get(), F_SETFL, fcntl(readEnd.Get(), F_GETFL) | O_NONBLOCK);
@@ -247,4 +252,6 @@ bool TqevExec::ExecuteAsAdmin(std::string_view AFileName, bool AWaitForEnd,
   return !AWaitForEnd || (exitCode != 126 && exitCode != 127);
 }
 
-void TqevExec::SetProcessMessages(void (*AProcessMessages)()) { gProcessMessages = AProcessMessages; }
+void TqevExec::SetProcessMessages(void (*AProcessMessages)()) {
+  gProcessMessages = AProcessMessages;
+}

@@ -76,10 +76,10 @@ public:
   // Runs the process with standard input from /dev/null and standard output and error captured;
   // every output line goes to ACallback, the last one also without a line end. True when the
   // process ran and ended with exit code 0.
-  static bool ExecuteAndCaptureProcess(int& AExitCode, std::string_view AProgramName,
-                                       const std::vector<std::string>& ACommandLine, std::string_view ADirectory,
-                                       const TCaptureCallback& ACallback, TExecCreationFlags ACreationFlags = {},
-                                       const std::optional<std::vector<std::string>>& AEnvirontment = std::nullopt);
+  static bool ExecuteAndCaptureProcess(
+      int& AExitCode, std::string_view AProgramName, const std::vector<std::string>& ACommandLine,
+      std::string_view ADirectory, const TCaptureCallback& ACallback, TExecCreationFlags ACreationFlags = {},
+      const std::optional<std::vector<std::string>>& AEnvirontment = std::nullopt);
 
   // Starts AFileName with administrator rights through pkexec. With AWaitForEnd it waits, and an
   // elevation that was refused or could not be made counts as a failed start.

@@ -50,8 +50,10 @@ std::string MakeValidFileName(std::string_view AFileName, char32_t AReplaceChar)
   std::u32string result;
   for (char32_t c : DecodeUtf8(AFileName)) {
     if (result.size() == MaxFileNameLength) break;
-    if (IsValidFileNameChar(c)) result += c;
-    else if (replace) result += AReplaceChar;
+    if (IsValidFileNameChar(c))
+      result += c;
+    else if (replace)
+      result += AReplaceChar;
   }
   return EncodeUtf8(result);
 }

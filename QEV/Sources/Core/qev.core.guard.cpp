@@ -25,14 +25,16 @@ void RaiseArgumentNullException(std::string_view argumentName) {
 }
 
 void RaiseArgumentOutOfRangeException(std::string_view argumentName) {
-  throw platform::rtl::EArgumentOutOfRangeException(platform::text::Format(SArgumentOutOfRange, {argumentName}));
+  throw platform::rtl::EArgumentOutOfRangeException(
+      platform::text::Format(SArgumentOutOfRange, {argumentName}));
 }
 
 namespace {
 
 void CheckTypeKindIn(const platform::rtti::TRttiType* type, bool allowed, std::string_view argumentName) {
   if (!allowed) {
-    throw platform::rtl::EArgumentException(platform::text::Format(SUnexpectedTypeKind, {type->Name(), argumentName}));
+    throw platform::rtl::EArgumentException(
+        platform::text::Format(SUnexpectedTypeKind, {type->Name(), argumentName}));
   }
 }
 

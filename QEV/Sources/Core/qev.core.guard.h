@@ -8,7 +8,8 @@
 
 // Messages of the argument guards.
 inline constexpr std::string_view SArgumentNil = "Specified argument cannot be nil: %s";
-inline constexpr std::string_view SArgumentOutOfRange = "Specified argument was out of the range of valid values: %s";
+inline constexpr std::string_view SArgumentOutOfRange =
+    "Specified argument was out of the range of valid values: %s";
 inline constexpr std::string_view SUnexpectedTypeKind = "Unexpected type kind %s for the argument %s.";
 inline constexpr std::string_view SInvalidEnumArgument = "Invalid enum argument: %s";
 inline constexpr std::string_view SInvalidCast = "Invalid cast: %s to %s.";

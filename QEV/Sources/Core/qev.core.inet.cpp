@@ -83,7 +83,8 @@ public:
       if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
           st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
         RaiseCreateError(fileName, "The folder is writable by others");
-      if (::unlink(fileName.c_str()) != 0 && errno != ENOENT) RaiseCreateError(fileName, std::strerror(errno));
+      if (::unlink(fileName.c_str()) != 0 && errno != ENOENT)
+        RaiseCreateError(fileName, std::strerror(errno));
       flags |= O_EXCL | O_NOFOLLOW;
       mode = 0700;
     } else {
@@ -101,7 +102,8 @@ public:
     while (size > 0) {
       ssize_t n = ::write(FHandle, data, size);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw platform::rtl::EWriteError("Error writing \"" + FFileName + "\": " + std::strerror(errno));
+      if (n <= 0)
+        throw platform::rtl::EWriteError("Error writing \"" + FFileName + "\": " + std::strerror(errno));
       data += n;
       size -= static_cast<size_t>(n);
     }
@@ -132,7 +134,9 @@ int TqevInet::AddFile(const std::string& AUrl, bool AOverwritePrompt, const std:
   return AddFile(AUrl, "", AOverwritePrompt, ALocalFileName, "");
 }
 
-void TqevInet::ClearFiles() { FFileList.clear(); }
+void TqevInet::ClearFiles() {
+  FFileList.clear();
+}
 
 bool TqevInet::DownloadFile(const std::string& AUrl, const std::string& AUserName, bool AOverwritePrompt,
                             const std::string& ALocalFileName, const std::string& APassword) {
@@ -141,7 +145,8 @@ bool TqevInet::DownloadFile(const std::string& AUrl, const std::string& AUserNam
   return DownloadFiles();
 }
 
-bool TqevInet::DownloadFile(const std::string& AUrl, bool AOverwritePrompt, const std::string& ALocalFileName) {
+bool TqevInet::DownloadFile(const std::string& AUrl, bool AOverwritePrompt,
+                            const std::string& ALocalFileName) {
   return DownloadFile(AUrl, "", AOverwritePrompt, ALocalFileName, "");
 }
 
@@ -164,7 +169,8 @@ bool TqevInet::GetInetConnectedState(unsigned& AFlags) {
   if (::getifaddrs(&list) == 0) {
     for (ifaddrs* a = list; a; a = a->ifa_next) {
       unsigned f = a->ifa_flags;
-      if (a->ifa_addr && (f & IFF_UP) && (f & IFF_RUNNING) && !(f & IFF_LOOPBACK)) AFlags |= INTERNET_CONNECTION_LAN;
+      if (a->ifa_addr && (f & IFF_UP) && (f & IFF_RUNNING) && !(f & IFF_LOOPBACK))
+        AFlags |= INTERNET_CONNECTION_LAN;
     }
     ::freeifaddrs(list);
   }
@@ -193,7 +199,9 @@ void TqevInet::OpenInternet() {
   }
 }
 
-void TqevInet::CloseInternet() { FSession.reset(); }
+void TqevInet::CloseInternet() {
+  FSession.reset();
+}
 
 void TqevInet::RaiseError(int AErrorCode) {
   const std::string detail =
@@ -208,7 +216,8 @@ void TqevInet::RaiseError(int AErrorCode) {
       break;
     case 401:
       message = "Nem sikerület bejelentkezni a frissítési oldalra!\r\nOldal: '" +
-                TqevUrl::ExtractFilePath(TqevUrl::RemoveUserNameAndPassword(FCurrentUrl), true) + "'" + detail;
+                TqevUrl::ExtractFilePath(TqevUrl::RemoveUserNameAndPassword(FCurrentUrl), true) + "'" +
+                detail;
       break;
     case 404:
       message = "Nem található a(z) " + TqevUrl::RemoveUserNameAndPassword(FCurrentUrl) + " fájl!" + detail;
@@ -225,8 +234,8 @@ bool TqevInet::Notify(TqevInetDownloadState AState, int AIndex, int64_t ATotal, 
                       const std::string& ALocalFileName, const std::string& ADescription) {
   bool cancel = false;
   if (FOnDownload)
-    FOnDownload(this, AState, FileCount(), AIndex, ATotal, ATotalRead, AFileSize, AFileRead, AUrl, ALocalFileName,
-                ADescription, cancel);
+    FOnDownload(this, AState, FileCount(), AIndex, ATotal, ATotalRead, AFileSize, AFileRead, AUrl,
+                ALocalFileName, ADescription, cancel);
   return cancel;
 }
 

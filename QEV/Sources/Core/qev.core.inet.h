@@ -29,18 +29,20 @@ enum class TqevInetDownloadState { idsInit, idsInitFile, idsProgressFile };
 
 class TqevInet;
 
-using TqevInetDonwloadEvent = std::function<void(
-    TqevInet* Sender, TqevInetDownloadState AState, int ATotalFileCount, int ACurrentFileIndex, int64_t ATotalSize,
-    int64_t ATotalCurrentSize, int64_t AFileTotalSize, int64_t AFileCurrentSize, const std::string& AUrl,
-    const std::string& ALocalFileName, const std::string& ADescription, bool& ACancel)>;
+using TqevInetDonwloadEvent =
+    std::function<void(TqevInet* Sender, TqevInetDownloadState AState, int ATotalFileCount,
+                       int ACurrentFileIndex, int64_t ATotalSize, int64_t ATotalCurrentSize,
+                       int64_t AFileTotalSize, int64_t AFileCurrentSize, const std::string& AUrl,
+                       const std::string& ALocalFileName, const std::string& ADescription, bool& ACancel)>;
 
 // AResult True (the default) overwrites the existing file.
 using TqevOverWriteEvent = std::function<void(TqevInet* Sender, const std::string& AFileName, bool& AResult)>;
 
 // How a local file is created.
 enum class TqevInetFileCreation {
-  Replace,             // created, replacing a file of that name
-  PrivateExecutable,  // a new file only (never an existing one or a link), mode 0700, in a folder only the user can write
+  Replace,            // created, replacing a file of that name
+  PrivateExecutable,  // a new file only (never an existing one or a link), mode 0700, in a folder only the
+                      // user can write
 };
 
 class TqevInetFile {

@@ -1,8 +1,8 @@
 #include "qev.core.json.h"
 
 #include "platform.text.format.h"
-#include "qev.core.fileutils.h"
 #include "platform.text.unicode.h"
+#include "qev.core.fileutils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -48,7 +48,8 @@ private:
   char Peek() const { return AtEnd() ? '\0' : FData[FPos]; }
 
   void SkipBlanks() {
-    while (!AtEnd() && (FData[FPos] == ' ' || FData[FPos] == '\t' || FData[FPos] == '\n' || FData[FPos] == '\r'))
+    while (!AtEnd() &&
+           (FData[FPos] == ' ' || FData[FPos] == '\t' || FData[FPos] == '\n' || FData[FPos] == '\r'))
       ++FPos;
   }
 
@@ -59,12 +60,21 @@ private:
 
   std::unique_ptr<TJSONValue> ReadValue(int depth) {
     switch (Peek()) {
-      case '{': return ReadObject(depth + 1);
-      case '[': return ReadArray(depth + 1);
-      case '"': return std::make_unique<TJSONString>(ReadString());
-      case 't': ReadLiteral("true"); return std::make_unique<TJSONBool>(true);
-      case 'f': ReadLiteral("false"); return std::make_unique<TJSONBool>(false);
-      case 'n': ReadLiteral("null"); return std::make_unique<TJSONNull>();
+      case '{':
+        return ReadObject(depth + 1);
+      case '[':
+        return ReadArray(depth + 1);
+      case '"':
+        return std::make_unique<TJSONString>(ReadString());
+      case 't':
+        ReadLiteral("true");
+        return std::make_unique<TJSONBool>(true);
+      case 'f':
+        ReadLiteral("false");
+        return std::make_unique<TJSONBool>(false);
+      case 'n':
+        ReadLiteral("null");
+        return std::make_unique<TJSONNull>();
       default:
         if (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) return ReadNumber();
         Fail(AtEnd() ? "unexpected end of the text" : "unexpected character");
@@ -160,10 +170,14 @@ private:
     for (int i = 0; i < 4; ++i) {
       const char c = FData[FPos++];
       unit <<= 4;
-      if (c >= '0' && c <= '9') unit |= c - '0';
-      else if (c >= 'a' && c <= 'f') unit |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') unit |= c - 'A' + 10;
-      else Fail("bad hexadecimal digit in \\u escape");
+      if (c >= '0' && c <= '9')
+        unit |= c - '0';
+      else if (c >= 'a' && c <= 'f')
+        unit |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        unit |= c - 'A' + 10;
+      else
+        Fail("bad hexadecimal digit in \\u escape");
     }
     return unit;
   }
@@ -201,16 +215,36 @@ private:
         if (AtEnd()) Fail("unterminated string");
         const char e = FData[FPos++];
         switch (e) {
-          case '"': out += '"'; break;
-          case '\\': out += '\\'; break;
-          case '/': out += '/'; break;
-          case 'b': out += '\b'; break;
-          case 'f': out += '\f'; break;
-          case 'n': out += '\n'; break;
-          case 'r': out += '\r'; break;
-          case 't': out += '\t'; break;
-          case 'u': platform::text::AppendUtf8(out, ReadUnicodeEscape()); break;
-          default: --FPos; Fail("unknown escape");
+          case '"':
+            out += '"';
+            break;
+          case '\\':
+            out += '\\';
+            break;
+          case '/':
+            out += '/';
+            break;
+          case 'b':
+            out += '\b';
+            break;
+          case 'f':
+            out += '\f';
+            break;
+          case 'n':
+            out += '\n';
+            break;
+          case 'r':
+            out += '\r';
+            break;
+          case 't':
+            out += '\t';
+            break;
+          case 'u':
+            platform::text::AppendUtf8(out, ReadUnicodeEscape());
+            break;
+          default:
+            --FPos;
+            Fail("unknown escape");
         }
         continue;
       }
@@ -229,8 +263,10 @@ private:
       const size_t from = FPos;
       while (!AtEnd() && static_cast<unsigned char>(FData[FPos]) >= 0x80) ++FPos;
       const std::string_view run = FData.substr(from, FPos - from);
-      if (platform::text::IsValidUtf8(run)) out += run;
-      else out += platform::text::EncodeUtf8(platform::text::DecodeUtf8(run));
+      if (platform::text::IsValidUtf8(run))
+        out += run;
+      else
+        out += platform::text::EncodeUtf8(platform::text::DecodeUtf8(run));
     }
   }
 
@@ -266,14 +302,30 @@ void AppendJSONString(std::string& out, std::string_view text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '/':
+          out += "\\/";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
         default:
           AppendHex4(out, c);
       }
@@ -288,7 +340,9 @@ void AppendJSONString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void TJSONString::WriteJSON(std::string& out) const { AppendJSONString(out, FValue); }
+void TJSONString::WriteJSON(std::string& out) const {
+  AppendJSONString(out, FValue);
+}
 
 TJSONNumber::TJSONNumber(std::string text)
     : TJSONValue(TJSONKind::Number), FText(std::move(text)), FWhole(IsWholeNumberText(FText)) {
@@ -414,7 +468,8 @@ TqevJsonDocument& TqevJsonDocument::AddPair(std::unique_ptr<TJSONPair> pair) {
   return *this;
 }
 
-TqevJsonDocument& TqevJsonDocument::AddPair(std::unique_ptr<TJSONString> name, std::unique_ptr<TJSONValue> value) {
+TqevJsonDocument& TqevJsonDocument::AddPair(std::unique_ptr<TJSONString> name,
+                                            std::unique_ptr<TJSONValue> value) {
   FRoot->AddPair(std::move(name), std::move(value));
   return *this;
 }
@@ -433,8 +488,12 @@ std::unique_ptr<TJSONPair> TqevJsonDocument::RemovePair(std::string_view pairNam
   return FRoot->RemovePair(pairName);
 }
 
-TJSONPair* TqevJsonDocument::GetPair(int index) const { return FRoot->GetPair(index); }
-TJSONValue* TqevJsonDocument::GetValue(std::string_view name) const { return FRoot->GetValue(name); }
+TJSONPair* TqevJsonDocument::GetPair(int index) const {
+  return FRoot->GetPair(index);
+}
+TJSONValue* TqevJsonDocument::GetValue(std::string_view name) const {
+  return FRoot->GetValue(name);
+}
 
 int TqevJsonDocument::ParseRange(std::string_view data) {
   FRoot = std::make_unique<TJSONObject>();
@@ -460,7 +519,9 @@ int TqevJsonDocument::Parse(const std::vector<uint8_t>& data, int pos, int count
   return ParseRange(std::string_view(reinterpret_cast<const char*>(data.data()) + pos, count));
 }
 
-int TqevJsonDocument::FromString(std::string_view jsonString) { return ParseRange(jsonString); }
+int TqevJsonDocument::FromString(std::string_view jsonString) {
+  return ParseRange(jsonString);
+}
 
 int TqevJsonDocument::ToBytes(std::vector<uint8_t>& data, int idx) const {
   const std::string text = FRoot->ToJSON();
@@ -482,7 +543,9 @@ void TqevJsonDocument::Save(std::ostream& stream) const {
   if (!stream) throw platform::rtl::EWriteError("Stream write error");
 }
 
-void TqevJsonDocument::Save(const std::string& fileName) const { WriteFileWhole(fileName, ToString()); }
+void TqevJsonDocument::Save(const std::string& fileName) const {
+  WriteFileWhole(fileName, ToString());
+}
 
 std::string TqevJsonDocument::FormatJsonString(std::string_view data) {
   std::string out;
@@ -497,19 +560,38 @@ std::string TqevJsonDocument::FormatJsonString(std::string_view data) {
     const char c = data[i];
     if (inString) {
       out += c;
-      if (c == '\\' && i + 1 < data.size()) out += data[++i];
-      else if (c == '"') inString = false;
+      if (c == '\\' && i + 1 < data.size())
+        out += data[++i];
+      else if (c == '"')
+        inString = false;
       continue;
     }
     switch (c) {
-      case '"': out += c; inString = true; break;
+      case '"':
+        out += c;
+        inString = true;
+        break;
       case '{':
-      case '[': out += c; ++depth; newLine(); break;
+      case '[':
+        out += c;
+        ++depth;
+        newLine();
+        break;
       case '}':
-      case ']': --depth; newLine(); out += c; break;
-      case ',': out += c; newLine(); break;
-      case ':': out += ": "; break;
-      default: out += c;
+      case ']':
+        --depth;
+        newLine();
+        out += c;
+        break;
+      case ',':
+        out += c;
+        newLine();
+        break;
+      case ':':
+        out += ": ";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

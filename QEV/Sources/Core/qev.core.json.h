@@ -28,7 +28,8 @@ public:
 
   TJSONKind Kind() const { return FKind; }
   // The value as text: a string's content, a number's text (digits for a whole number, otherwise the
-  // general floating-point text in the regional settings), "true", "false", "null"; "" for objects and arrays.
+  // general floating-point text in the regional settings), "true", "false", "null"; "" for objects and
+  // arrays.
   virtual std::string Value() const = 0;
   // Appends the compact JSON text.
   virtual void WriteJSON(std::string& out) const = 0;
@@ -162,7 +163,9 @@ public:
 
   TJSONObject& Root() const { return *FRoot; }
   // Replaces the root by an object read elsewhere (nullptr: an empty root).
-  void SetRoot(std::unique_ptr<TJSONObject> root) { FRoot = root ? std::move(root) : std::make_unique<TJSONObject>(); }
+  void SetRoot(std::unique_ptr<TJSONObject> root) {
+    FRoot = root ? std::move(root) : std::make_unique<TJSONObject>();
+  }
   bool Formated() const { return FFormated; }
   void SetFormated(bool value) { FFormated = value; }
   int Count() const { return FRoot->Count(); }

@@ -12,7 +12,7 @@ using TMergeOptions = std::set<TMergeOption>;
 
 // Helpers over dynamic arrays.
 class TqevArray {
- public:
+public:
   template <typename T>
   using TEqualityComparer = std::function<bool(const T&, const T&)>;
 

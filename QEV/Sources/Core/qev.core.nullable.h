@@ -48,14 +48,16 @@ namespace qev_nullable_detail {
 
 enum class TArithmeticKind { Integer, Float, Boolean, String, None };
 
-template <typename T> struct ValueTraits;
+template <typename T>
+struct ValueTraits;
 // Unit is where the type information places the value type, so the nullable's name matches its
 // registered description ("Nullable<System.Integer>").
-#define QEV_NULLABLE_VALUE_IN(UnitName, Type, Kind)                       \
-  template <> struct ValueTraits<Type> {                                  \
-    static constexpr std::string_view Unit = UnitName;                    \
-    static constexpr std::string_view Name = #Type;                       \
-    static constexpr TArithmeticKind Arithmetic = TArithmeticKind::Kind;  \
+#define QEV_NULLABLE_VALUE_IN(UnitName, Type, Kind)                      \
+  template <>                                                            \
+  struct ValueTraits<Type> {                                             \
+    static constexpr std::string_view Unit = UnitName;                   \
+    static constexpr std::string_view Name = #Type;                      \
+    static constexpr TArithmeticKind Arithmetic = TArithmeticKind::Kind; \
   }
 #define QEV_NULLABLE_VALUE(Type, Kind) QEV_NULLABLE_VALUE_IN("System", Type, Kind)
 QEV_NULLABLE_VALUE(Integer, Integer);
@@ -81,7 +83,8 @@ QEV_NULLABLE_VALUE(TGUID, None);
 #undef QEV_NULLABLE_VALUE
 #undef QEV_NULLABLE_VALUE_IN
 // The UTF-8 string is described by the name the framework gives it.
-template <> struct ValueTraits<std::string> {
+template <>
+struct ValueTraits<std::string> {
   static constexpr std::string_view Unit = "System";
   static constexpr std::string_view Name = "string";
   static constexpr TArithmeticKind Arithmetic = TArithmeticKind::String;
@@ -112,9 +115,13 @@ inline constexpr auto TypeNameText = MakeTypeName<T>();
 
 // Integer arithmetic wraps at the width of T, as the original's did, without undefined behaviour.
 template <typename T, bool = std::is_enum_v<T>>
-struct RawOf { using Type = T; };
+struct RawOf {
+  using Type = T;
+};
 template <typename T>
-struct RawOf<T, true> { using Type = std::underlying_type_t<T>; };
+struct RawOf<T, true> {
+  using Type = std::underlying_type_t<T>;
+};
 
 template <typename T>
 struct IntegerOps {
@@ -146,8 +153,10 @@ T FloatDivide(T a, T b) {
     return a / b;  // Currency raises its own division error
   } else {
     if (static_cast<double>(b) == 0) throw platform::rtl::EZeroDivide("Floating point division by zero");
-    if constexpr (std::is_floating_point_v<T>) return a / b;
-    else return T(static_cast<double>(a) / static_cast<double>(b));
+    if constexpr (std::is_floating_point_v<T>)
+      return a / b;
+    else
+      return T(static_cast<double>(a) / static_cast<double>(b));
   }
 }
 
@@ -205,8 +214,12 @@ struct Nullable {
   static Nullable op_Implicit(T a) { return Nullable(std::move(a)); }
   static T op_Implicit(const Nullable& a) { return a.GetValueOrDefault(); }
   static T op_Explicit(const Nullable& AValue) { return AValue.GetValueOrDefault(); }
-  static Nullable op_Implicit(const platform::rtti::Variant& AValue) { return NullableFromVariant<T>(AValue); }
-  static Nullable op_Explicit(const platform::rtti::Variant& AValue) { return NullableFromVariant<T>(AValue); }
+  static Nullable op_Implicit(const platform::rtti::Variant& AValue) {
+    return NullableFromVariant<T>(AValue);
+  }
+  static Nullable op_Explicit(const platform::rtti::Variant& AValue) {
+    return NullableFromVariant<T>(AValue);
+  }
 
   static Nullable op_Addition(const Nullable& a, const Nullable& b) { return Combine<Op::Add>(a, b); }
   static Nullable op_Subtraction(const Nullable& a, const Nullable& b) { return Combine<Op::Subtract>(a, b); }
@@ -234,21 +247,32 @@ private:
     constexpr TArithmeticKind kind = qev_nullable_detail::ValueTraits<T>::Arithmetic;
     if constexpr (kind == TArithmeticKind::Integer) {
       using Ops = qev_nullable_detail::IntegerOps<T>;
-      if constexpr (O == Op::Add) return Ops::Add(x, y);
-      else if constexpr (O == Op::Subtract) return Ops::Subtract(x, y);
-      else if constexpr (O == Op::Multiply) return Ops::Multiply(x, y);
-      else return Ops::Divide(x, y);
+      if constexpr (O == Op::Add)
+        return Ops::Add(x, y);
+      else if constexpr (O == Op::Subtract)
+        return Ops::Subtract(x, y);
+      else if constexpr (O == Op::Multiply)
+        return Ops::Multiply(x, y);
+      else
+        return Ops::Divide(x, y);
     } else if constexpr (kind == TArithmeticKind::Float) {
-      if constexpr (O == Op::Divide) return qev_nullable_detail::FloatDivide(x, y);
+      if constexpr (O == Op::Divide)
+        return qev_nullable_detail::FloatDivide(x, y);
       else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Currency>) {
-        if constexpr (O == Op::Add) return T(x + y);
-        else if constexpr (O == Op::Subtract) return T(x - y);
-        else return T(x * y);
+        if constexpr (O == Op::Add)
+          return T(x + y);
+        else if constexpr (O == Op::Subtract)
+          return T(x - y);
+        else
+          return T(x * y);
       } else {
         const double dx = x, dy = y;
-        if constexpr (O == Op::Add) return T(dx + dy);
-        else if constexpr (O == Op::Subtract) return T(dx - dy);
-        else return T(dx * dy);
+        if constexpr (O == Op::Add)
+          return T(dx + dy);
+        else if constexpr (O == Op::Subtract)
+          return T(dx - dy);
+        else
+          return T(dx * dy);
       }
     } else if constexpr (kind == TArithmeticKind::Boolean && O == Op::Add) {
       return Nullable(x && y);
@@ -261,12 +285,12 @@ private:
 };
 
 // The nullable types the framework knows, in the order it registers them.
-using TNullableTypes = std::tuple<
-    Nullable<Integer>, Nullable<ShortInt>, Nullable<SmallInt>, Nullable<Word>, Nullable<Currency>,
-    Nullable<Extended>, Nullable<Single>, Nullable<Double>, Nullable<std::string>, Nullable<TDate>,
-    Nullable<TDateTime>, Nullable<TTime>, Nullable<Int64>, Nullable<Boolean>, Nullable<Cardinal>,
-    Nullable<UInt64>, Nullable<Byte>, Nullable<AnsiString>, Nullable<WideString>, Nullable<TColor>,
-    Nullable<TGUID>>;
+using TNullableTypes =
+    std::tuple<Nullable<Integer>, Nullable<ShortInt>, Nullable<SmallInt>, Nullable<Word>, Nullable<Currency>,
+               Nullable<Extended>, Nullable<Single>, Nullable<Double>, Nullable<std::string>, Nullable<TDate>,
+               Nullable<TDateTime>, Nullable<TTime>, Nullable<Int64>, Nullable<Boolean>, Nullable<Cardinal>,
+               Nullable<UInt64>, Nullable<Byte>, Nullable<AnsiString>, Nullable<WideString>, Nullable<TColor>,
+               Nullable<TGUID>>;
 
 // A record type counts as nullable when its upper-cased name begins with "NULLABLE".
 bool IsNullableTypeName(std::string_view typeName);

@@ -2,7 +2,7 @@
 
 // Decimal rounding with a choice of what happens to an exact half.
 class TQevRound {
- public:
+public:
   // How a fraction of exactly one half is rounded; the rule acts on the magnitude.
   enum TRoundType { rt_DOWN, rt_UP, rt_EVEN, rt_ODD };
 

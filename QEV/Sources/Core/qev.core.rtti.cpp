@@ -14,10 +14,10 @@
 using platform::rtti::TObject;
 using platform::rtti::TRttiProperty;
 using platform::rtti::TRttiType;
+using platform::rtti::TryTypeOf;
 using platform::rtti::TTypeKind;
 using platform::rtti::TTypeKinds;
 using platform::rtti::TValue;
-using platform::rtti::TryTypeOf;
 using platform::rtti::TypeOf;
 using platform::types::TDate;
 using platform::types::TDateTime;
@@ -26,7 +26,9 @@ namespace rtti = platform::rtti;
 
 namespace {
 
-std::string TypeName(const TRttiType* type) { return type ? type->Name() : "<unknown>"; }
+std::string TypeName(const TRttiType* type) {
+  return type ? type->Name() : "<unknown>";
+}
 
 template <typename T>
 bool Is(const TRttiType* type) {
@@ -65,10 +67,14 @@ bool ConvertByKinds(const TValue& v, const TRttiType* t, TValue& r) {
     const TRttiType* s = v.TypeInfo();
     double f = static_cast<double>(v.AsExtended());
     std::string text;
-    if (Is<TDate>(s)) text = platform::types::DateToStr(f);
-    else if (Is<TDateTime>(s)) text = platform::types::DateTimeToStr(f);
-    else if (Is<TTime>(s)) text = platform::types::TimeToStr(f);
-    else text = platform::text::FloatToStr(f);
+    if (Is<TDate>(s))
+      text = platform::types::DateToStr(f);
+    else if (Is<TDateTime>(s))
+      text = platform::types::DateTimeToStr(f);
+    else if (Is<TTime>(s))
+      text = platform::types::TimeToStr(f);
+    else
+      text = platform::text::FloatToStr(f);
     r = TValue::FromText(t, text);
     return true;
   }
@@ -192,7 +198,8 @@ std::string ValueToStr(const TValue& value) {
 
 bool TryValueToStr(const TValue& value, std::string& text) {
   TValue result;
-  if (!TryConvertValue(value, TypeOf<std::string>(), result) || result.Kind() != rtti::tkUString) return false;
+  if (!TryConvertValue(value, TypeOf<std::string>(), result) || result.Kind() != rtti::tkUString)
+    return false;
   text = result.AsString();
   return true;
 }
@@ -201,8 +208,9 @@ TValue CastValue(const TValue& value, const TRttiType* targetType) {
   TValue result;
   if (targetType && targetType->Kind() == rtti::tkInterface && !value.IsEmpty()) {
     rtti::IInterface* intf = value.Kind() == rtti::tkInterface ? value.AsInterface()
-                             : value.Kind() == rtti::tkClass   ? dynamic_cast<rtti::IInterface*>(value.AsObject())
-                                                               : nullptr;
+                             : value.Kind() == rtti::tkClass
+                                 ? dynamic_cast<rtti::IInterface*>(value.AsObject())
+                                 : nullptr;
     if (intf && targetType->Ops().Supports(intf)) return TValue(targetType, intf);
   }
   if (value.TryCast(targetType, result)) return result;
@@ -226,10 +234,18 @@ TValue StringToValue(std::string_view text) {
   return TValue::From(std::string(text));
 }
 
-bool IsBooleanValue(const TValue& value) { return Is<bool>(value.TypeInfo()); }
-bool IsDateValue(const TValue& value) { return Is<TDate>(value.TypeInfo()); }
-bool IsDateTimeValue(const TValue& value) { return Is<TDateTime>(value.TypeInfo()); }
-bool IsTimeValue(const TValue& value) { return Is<TTime>(value.TypeInfo()); }
+bool IsBooleanValue(const TValue& value) {
+  return Is<bool>(value.TypeInfo());
+}
+bool IsDateValue(const TValue& value) {
+  return Is<TDate>(value.TypeInfo());
+}
+bool IsDateTimeValue(const TValue& value) {
+  return Is<TDateTime>(value.TypeInfo());
+}
+bool IsTimeValue(const TValue& value) {
+  return Is<TTime>(value.TypeInfo());
+}
 
 std::vector<const rtti::TCustomAttribute*> GetCustomAttributes(const rtti::TRttiMember* member,
                                                                rtti::TClass attributeClass) {
@@ -237,7 +253,8 @@ std::vector<const rtti::TCustomAttribute*> GetCustomAttributes(const rtti::TRtti
                 : std::vector<const rtti::TCustomAttribute*>{};
 }
 
-std::vector<const rtti::TCustomAttribute*> GetCustomAttributes(const TRttiType* type, rtti::TClass attributeClass) {
+std::vector<const rtti::TCustomAttribute*> GetCustomAttributes(const TRttiType* type,
+                                                               rtti::TClass attributeClass) {
   return type ? rtti::GetAttributesOfClass(type->GetAttributes(), attributeClass)
               : std::vector<const rtti::TCustomAttribute*>{};
 }
@@ -250,12 +267,15 @@ const rtti::TRttiMethod* FindDefaultConstructor(const TRttiType* type) {
   return nullptr;
 }
 
-int ConstructorParamCount(const rtti::TRttiMethod* method) { return method ? method->ParamCount() : 0; }
+int ConstructorParamCount(const rtti::TRttiMethod* method) {
+  return method ? method->ParamCount() : 0;
+}
 
 // ---- nullable bridges ---------------------------------------------------------------------------
 
 bool IsNullableType(const TRttiType* type) {
-  return type && type->Kind() == rtti::tkRecord && platform::text::UpperCase(type->Name()).starts_with("NULLABLE");
+  return type && type->Kind() == rtti::tkRecord &&
+         platform::text::UpperCase(type->Name()).starts_with("NULLABLE");
 }
 
 TNullableLayout GetNullableLayout(const TRttiType* type) {
@@ -267,7 +287,9 @@ TNullableLayout GetNullableLayout(const TRttiType* type) {
   return layout;
 }
 
-const TRttiType* GetNullableValueType(const TRttiType* type) { return GetNullableLayout(type).ValueType; }
+const TRttiType* GetNullableValueType(const TRttiType* type) {
+  return GetNullableLayout(type).ValueType;
+}
 
 void AssignNullable(const TNullableLayout& layout, void* record, const TValue& value) {
   layout.ValueField->SetValue(record, CastValue(value, layout.ValueType));
@@ -319,7 +341,9 @@ const TRttiProperty* RequireProperty(const TRttiType* classType, std::string_vie
   return p;
 }
 
-std::vector<std::string> SplitPath(std::string_view path) { return TqevArray::FromSeparatedString(path, "."); }
+std::vector<std::string> SplitPath(std::string_view path) {
+  return TqevArray::FromSeparatedString(path, ".");
+}
 
 }  // namespace
 
@@ -338,7 +362,8 @@ TObject* TqevRTTI::ExtractPersistentAndPropertyName(TObject* APersistent, std::s
       currentClass = current->ClassType();
       continue;
     }
-    if (auto* strings = dynamic_cast<rtti::TStrings*>(current); strings && platform::text::SameText(part, "add")) {
+    if (auto* strings = dynamic_cast<rtti::TStrings*>(current);
+        strings && platform::text::SameText(part, "add")) {
       strings->Add("");
       APropertyName.clear();
       return nullptr;
@@ -369,14 +394,16 @@ void TqevRTTI::SetPropertyValue(TObject* APersistent, std::string_view AProperty
   RequireProperty(owner->ClassType(), name)->SetValue(owner, AValue);
 }
 
-void TqevRTTI::SetPropertyValue(TObject* APersistent, std::string_view APropertyName, const std::string& AValue) {
+void TqevRTTI::SetPropertyValue(TObject* APersistent, std::string_view APropertyName,
+                                const std::string& AValue) {
   std::string name(APropertyName);
   TObject* owner = ExtractPersistentAndPropertyName(APersistent, name);
   if (!owner) return;
   SetPropertyValue(owner, RequireProperty(owner->ClassType(), name), AValue);
 }
 
-void TqevRTTI::SetPropertyValue(TObject* APersistent, const TRttiProperty* AProperty, const std::string& AValue) {
+void TqevRTTI::SetPropertyValue(TObject* APersistent, const TRttiProperty* AProperty,
+                                const std::string& AValue) {
   using namespace platform::rtti;
   const TRttiType* t = AProperty->PropertyType();
   if (AProperty->IsReadable()) (void)AProperty->GetValue(APersistent);
@@ -397,7 +424,9 @@ void TqevRTTI::SetPropertyValue(TObject* APersistent, const TRttiProperty* AProp
     case tkEnumeration: {
       int64_t o = t->GetEnumValue(AValue);
       // An unknown identifier is an error here, as in the converters.
-      if (o < 0) throw platform::rtl::EConvertError(platform::text::Format("'%s' is not a valid %s value", {AValue, t->Name()}));
+      if (o < 0)
+        throw platform::rtl::EConvertError(
+            platform::text::Format("'%s' is not a valid %s value", {AValue, t->Name()}));
       value = TValue::FromOrdinal(t, o);
       break;
     }
@@ -441,15 +470,15 @@ bool TqevRTTI::IsPropertyExists(TObject* APersistent, std::string_view AProperty
 }
 
 TValue TqevRTTI::GetFieldValue(TObject* APersistent, std::string_view AFieldName) {
-  const rtti::TRttiField* f = APersistent && APersistent->ClassType() ? APersistent->ClassType()->GetField(AFieldName)
-                                                                      : nullptr;
+  const rtti::TRttiField* f =
+      APersistent && APersistent->ClassType() ? APersistent->ClassType()->GetField(AFieldName) : nullptr;
   if (!f) return TValue::FromObject(nullptr);
   return f->GetValue(APersistent);
 }
 
 void TqevRTTI::SetFieldValue(TObject* APersistent, std::string_view AFieldName, const TValue& AValue) {
-  const rtti::TRttiField* f = APersistent && APersistent->ClassType() ? APersistent->ClassType()->GetField(AFieldName)
-                                                                      : nullptr;
+  const rtti::TRttiField* f =
+      APersistent && APersistent->ClassType() ? APersistent->ClassType()->GetField(AFieldName) : nullptr;
   if (f) f->SetValue(APersistent, AValue);
 }
 
@@ -462,8 +491,12 @@ std::vector<const TRttiProperty*> TqevRTTI::GetProperties(const TObject* AObject
   return AObject->ClassType()->GetProperties();
 }
 
-const TRttiType* TqevRTTI::GetType(const std::type_info& ATypeInfo) { return TqevType::GetType(ATypeInfo); }
-const TRttiType* TqevRTTI::GetType(rtti::TClass AClass) { return TqevType::GetType(AClass); }
+const TRttiType* TqevRTTI::GetType(const std::type_info& ATypeInfo) {
+  return TqevType::GetType(ATypeInfo);
+}
+const TRttiType* TqevRTTI::GetType(rtti::TClass AClass) {
+  return TqevType::GetType(AClass);
+}
 
 bool TqevRTTI::FindType(std::string_view AName, const TRttiType*& AType) {
   AType = TqevType::FindType(AName);

@@ -23,7 +23,8 @@ inline constexpr std::string_view SCouldNotConvertValue = "Could not convert val
 bool TryConvertValue(const platform::rtti::TValue& value, const platform::rtti::TRttiType* targetType,
                      platform::rtti::TValue& result);
 // EConvertError "%s cannot be converted to %s" when TryConvertValue fails.
-platform::rtti::TValue ConvertValue(const platform::rtti::TValue& value, const platform::rtti::TRttiType* targetType);
+platform::rtti::TValue ConvertValue(const platform::rtti::TValue& value,
+                                    const platform::rtti::TRttiType* targetType);
 [[noreturn]] void RaiseConvertError(const platform::rtti::TRttiType* sourceType,
                                     const platform::rtti::TRttiType* targetType);
 template <typename T>
@@ -34,7 +35,8 @@ std::string ValueToStr(const platform::rtti::TValue& value);
 bool TryValueToStr(const platform::rtti::TValue& value, std::string& text);
 // The value as a supported interface, else the platform's cast; EQEVInvalidCastException
 // "Invalid cast: %s to %s." when neither works.
-platform::rtti::TValue CastValue(const platform::rtti::TValue& value, const platform::rtti::TRttiType* targetType);
+platform::rtti::TValue CastValue(const platform::rtti::TValue& value,
+                                 const platform::rtti::TRttiType* targetType);
 // Single, double, extended take the number; comp rounds it; currency rounds to four decimals (to even).
 platform::rtti::TValue MakeFloatValue(const platform::rtti::TRttiType* targetType, long double value);
 // The empty value for the exact text "(empty)", else a string value.
@@ -45,10 +47,10 @@ bool IsDateTimeValue(const platform::rtti::TValue& value);
 bool IsTimeValue(const platform::rtti::TValue& value);
 
 // The attributes of the member or type that are of the class or derived from it, in declaration order.
-std::vector<const platform::rtti::TCustomAttribute*> GetCustomAttributes(const platform::rtti::TRttiMember* member,
-                                                                        platform::rtti::TClass attributeClass);
-std::vector<const platform::rtti::TCustomAttribute*> GetCustomAttributes(const platform::rtti::TRttiType* type,
-                                                                        platform::rtti::TClass attributeClass);
+std::vector<const platform::rtti::TCustomAttribute*> GetCustomAttributes(
+    const platform::rtti::TRttiMember* member, platform::rtti::TClass attributeClass);
+std::vector<const platform::rtti::TCustomAttribute*> GetCustomAttributes(
+    const platform::rtti::TRttiType* type, platform::rtti::TClass attributeClass);
 // The first constructor without parameters, own methods first; nullptr when none.
 const platform::rtti::TRttiMethod* FindDefaultConstructor(const platform::rtti::TRttiType* type);
 int ConstructorParamCount(const platform::rtti::TRttiMethod* method);
@@ -57,7 +59,8 @@ int ConstructorParamCount(const platform::rtti::TRttiMethod* method);
 // is the value, its second the marker ("True" while it has a value). ---------------------------
 
 bool IsNullableType(const platform::rtti::TRttiType* type);
-const platform::rtti::TRttiType* GetNullableValueType(const platform::rtti::TRttiType* type);  // nullptr if none
+const platform::rtti::TRttiType* GetNullableValueType(
+    const platform::rtti::TRttiType* type);  // nullptr if none
 struct TNullableLayout {
   const platform::rtti::TRttiType* ValueType = nullptr;
   const platform::rtti::TRttiField* ValueField = nullptr;
@@ -82,23 +85,26 @@ public:
   // is read or written).
   static platform::rtti::TObject* ExtractPersistentAndPropertyName(platform::rtti::TObject* APersistent,
                                                                    std::string& APropertyName);
-  static platform::rtti::TValue GetPropertyValue(platform::rtti::TObject* APersistent, std::string_view APropertyName);
+  static platform::rtti::TValue GetPropertyValue(platform::rtti::TObject* APersistent,
+                                                 std::string_view APropertyName);
   static void SetPropertyValue(platform::rtti::TObject* APersistent, std::string_view APropertyName,
                                const platform::rtti::TValue& AValue);
   static void SetPropertyValue(platform::rtti::TObject* APersistent, std::string_view APropertyName,
                                const std::string& AValue);
-  static void SetPropertyValue(platform::rtti::TObject* APersistent, const platform::rtti::TRttiProperty* AProperty,
-                               const std::string& AValue);
+  static void SetPropertyValue(platform::rtti::TObject* APersistent,
+                               const platform::rtti::TRttiProperty* AProperty, const std::string& AValue);
   static bool IsPropertyExists(platform::rtti::TObject* APersistent, std::string_view APropertyName);
   // The field's value, or a nil object value when the class has no such field.
-  static platform::rtti::TValue GetFieldValue(platform::rtti::TObject* APersistent, std::string_view AFieldName);
+  static platform::rtti::TValue GetFieldValue(platform::rtti::TObject* APersistent,
+                                              std::string_view AFieldName);
   // Nothing when the field does not exist.
   static void SetFieldValue(platform::rtti::TObject* APersistent, std::string_view AFieldName,
                             const platform::rtti::TValue& AValue);
   // Assigns an event value to the event property at the path.
   static void SetMethodProperty(platform::rtti::TObject* APersistent, std::string_view AMethodName,
                                 const platform::rtti::TValue& AMethod);
-  static std::vector<const platform::rtti::TRttiProperty*> GetProperties(const platform::rtti::TObject* AObject);
+  static std::vector<const platform::rtti::TRttiProperty*> GetProperties(
+      const platform::rtti::TObject* AObject);
   static const platform::rtti::TRttiType* GetType(const std::type_info& ATypeInfo);
   static const platform::rtti::TRttiType* GetType(platform::rtti::TClass AClass);
   static bool FindType(std::string_view AName, const platform::rtti::TRttiType*& AType);

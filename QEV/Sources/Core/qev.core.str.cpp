@@ -12,15 +12,18 @@ bool IsWordSeparator(char32_t c) {
   return (c >= 1 && c <= '/') || c == ':' || c == ';' || c == '{' || c == '|' || c == '}';
 }
 
-std::string ReplaceCharsIn(std::string_view AText, std::span<const char32_t> AChars, std::string_view ANewText) {
+std::string ReplaceCharsIn(std::string_view AText, std::span<const char32_t> AChars,
+                           std::string_view ANewText) {
   std::u32string text = DecodeUtf8(AText);
   const std::u32string replacement = DecodeUtf8(ANewText);
   for (char32_t c : AChars) {
     std::u32string next;
     next.reserve(text.size());
     for (char32_t t : text) {
-      if (t == c) next += replacement;
-      else next += t;
+      if (t == c)
+        next += replacement;
+      else
+        next += t;
     }
     text = std::move(next);
   }
@@ -35,10 +38,13 @@ TqevCharSet CharSetOf(std::string_view AChars) {
   return set;
 }
 
-int FindText(std::string_view ASubText, std::string_view AText, int AStartPos, const TqevSearchOptions& AOptions) {
+int FindText(std::string_view ASubText, std::string_view AText, int AStartPos,
+             const TqevSearchOptions& AOptions) {
   const bool caseInsensitive = AOptions.contains(soCaseInSensitive);
-  const std::u32string sub = DecodeUtf8(caseInsensitive ? platform::text::UpperCase(ASubText) : std::string(ASubText));
-  const std::u32string text = DecodeUtf8(caseInsensitive ? platform::text::UpperCase(AText) : std::string(AText));
+  const std::u32string sub =
+      DecodeUtf8(caseInsensitive ? platform::text::UpperCase(ASubText) : std::string(ASubText));
+  const std::u32string text =
+      DecodeUtf8(caseInsensitive ? platform::text::UpperCase(AText) : std::string(AText));
   if (sub.empty() || AStartPos < 1) return 0;
 
   for (size_t from = static_cast<size_t>(AStartPos) - 1; from < text.size();) {
@@ -74,11 +80,13 @@ std::string FilterChars(std::string_view AText, const TqevCharSet& ACharSet, boo
   return EncodeUtf8(kept);
 }
 
-std::string ReplaceChars(std::string_view AText, std::initializer_list<char32_t> AChars, std::string_view ANewText) {
+std::string ReplaceChars(std::string_view AText, std::initializer_list<char32_t> AChars,
+                         std::string_view ANewText) {
   return ReplaceCharsIn(AText, std::span<const char32_t>(AChars.begin(), AChars.size()), ANewText);
 }
 
-std::string ReplaceChars(std::string_view AText, const std::vector<char32_t>& AChars, std::string_view ANewText) {
+std::string ReplaceChars(std::string_view AText, const std::vector<char32_t>& AChars,
+                         std::string_view ANewText) {
   return ReplaceCharsIn(AText, AChars, ANewText);
 }
 

@@ -18,7 +18,8 @@ TqevCharSet CharSetOf(std::string_view AChars);
 
 // Positions are 1-based character positions. A hit counts only as a whole word unless soPartial is
 // given; 0 when nothing is found.
-int FindText(std::string_view ASubText, std::string_view AText, int AStartPos, const TqevSearchOptions& AOptions);
+int FindText(std::string_view ASubText, std::string_view AText, int AStartPos,
+             const TqevSearchOptions& AOptions);
 void FindTextPositions(std::string_view ASubText, std::string_view AText, int AStartPos,
                        std::vector<int>& APositions, const TqevSearchOptions& AOptions);
 
@@ -26,8 +27,10 @@ void FindTextPositions(std::string_view ASubText, std::string_view AText, int AS
 std::string FilterChars(std::string_view AText, const TqevCharSet& ACharSet, bool AInclude);
 
 // Each of AChars in turn replaced by ANewText throughout the text.
-std::string ReplaceChars(std::string_view AText, std::initializer_list<char32_t> AChars, std::string_view ANewText);
-std::string ReplaceChars(std::string_view AText, const std::vector<char32_t>& AChars, std::string_view ANewText);
+std::string ReplaceChars(std::string_view AText, std::initializer_list<char32_t> AChars,
+                         std::string_view ANewText);
+std::string ReplaceChars(std::string_view AText, const std::vector<char32_t>& AChars,
+                         std::string_view ANewText);
 
 // CR removed, backspace and LF made blanks.
 std::string MakeSingleLine(std::string_view AText);

@@ -12,7 +12,8 @@ public:
   virtual TqevTaskStatus Status() = 0;
   virtual void Cancel() = 0;
   virtual void Suspend(int AMilliseconds) = 0;
-  virtual std::shared_ptr<IqevTaskManager> Start(TqevTaskCoreWorkerProcedure<IqevTaskManager> AWorkerProcedure) = 0;
+  virtual std::shared_ptr<IqevTaskManager> Start(
+      TqevTaskCoreWorkerProcedure<IqevTaskManager> AWorkerProcedure) = 0;
   virtual std::shared_ptr<IqevTaskManager> OnBegin(TqevTaskCoreBeginProcedure<IqevTaskManager> AProc) = 0;
   virtual std::shared_ptr<IqevTaskManager> OnEnd(TqevTaskCoreEndProcedure<IqevTaskManager> AProc) = 0;
   virtual void VCL(std::function<void()> AProc) = 0;

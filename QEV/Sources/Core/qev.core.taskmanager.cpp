@@ -6,7 +6,8 @@
 
 void TqevTaskExceptionList::Add(std::exception_ptr AException) {
   std::lock_guard lock(FLock);
-  if (std::find(FList.begin(), FList.end(), AException) == FList.end()) FList.push_back(std::move(AException));
+  if (std::find(FList.begin(), FList.end(), AException) == FList.end())
+    FList.push_back(std::move(AException));
 }
 
 std::vector<std::exception_ptr> TqevTaskExceptionList::ToArray() const {
@@ -30,4 +31,6 @@ int TaskCountOf(int ATaskCount) {
   return ATaskCount == 0 ? platform::threading::ProcessorCount() : ATaskCount;
 }
 
-void YieldAfterQueue() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void YieldAfterQueue() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}

@@ -30,8 +30,8 @@ private:
 };
 
 template <class T>
-using TqevTaskCoreWorkerProcedure =
-    std::function<void(std::shared_ptr<T> AManager, std::shared_ptr<platform::threading::Task> ATask, int AIndex)>;
+using TqevTaskCoreWorkerProcedure = std::function<void(
+    std::shared_ptr<T> AManager, std::shared_ptr<platform::threading::Task> ATask, int AIndex)>;
 template <class T>
 using TqevTaskCoreBeginProcedure = std::function<void(std::shared_ptr<T> AManager)>;
 // AException is nil, or the aggregate of the workers' exceptions, valid during the call.
@@ -140,7 +140,7 @@ private:
 
   TqevTaskCoreWorkerProcedure<T> FWorkerProc;
   std::shared_ptr<platform::threading::MainThreadQueue> FQueue;  // of the current run's end notices
-  bool FRunPending = false;                                       // between Start and the end step
+  bool FRunPending = false;                                      // between Start and the end step
 };
 
 template <class T>

@@ -53,7 +53,8 @@ std::string TqevUrl::ExtractProtocol(std::string_view AUrl) {
   return std::string(scheme);
 }
 
-void TqevUrl::ExtractUserNameAnsPassword(std::string_view AUrl, std::string& AUserName, std::string& APassword) {
+void TqevUrl::ExtractUserNameAnsPassword(std::string_view AUrl, std::string& AUserName,
+                                         std::string& APassword) {
   AUserName.clear();
   APassword.clear();
   size_t end = UserPartEnd(AUrl);

@@ -12,7 +12,8 @@ public:
   static std::string ExtractProtocol(std::string_view AUrl);
   static std::string ExtractUserName(std::string_view AUrl);
   static std::string ExtractPassword(std::string_view AUrl);
-  static void ExtractUserNameAnsPassword(std::string_view AUrl, std::string& AUserName, std::string& APassword);
+  static void ExtractUserNameAnsPassword(std::string_view AUrl, std::string& AUserName,
+                                         std::string& APassword);
   static std::string RemoveUserNameAndPassword(std::string_view AUrl);
   static std::string ReplaceUserNameAndPassword(std::string_view AUrl, std::string_view AUserName,
                                                 std::string_view APassword);

@@ -12,11 +12,11 @@
 #include "qev.core.rtti.h"
 
 using platform::rtti::TRttiType;
+using platform::rtti::TryTypeOf;
 using platform::rtti::TTypeKind;
 using platform::rtti::TTypeKinds;
 using platform::rtti::TValue;
 using platform::rtti::TypeOf;
-using platform::rtti::TryTypeOf;
 using platform::text::TFormatSettings;
 using platform::types::Currency;
 namespace rtti = platform::rtti;
@@ -47,7 +47,9 @@ bool TValueConverter::TryConvertTo(const TValue& value, const TRttiType* targetT
 
 namespace {
 
-std::string TypeName(const TRttiType* type) { return type ? type->Name() : "<unknown>"; }
+std::string TypeName(const TRttiType* type) {
+  return type ? type->Name() : "<unknown>";
+}
 
 [[noreturn]] void RaiseTrying(const TValue& value, const TRttiType* target) {
   throw platform::rtl::EConvertError(
@@ -65,7 +67,9 @@ bool IsOneOf(const TRttiType* type) {
 }
 
 // A text result in the target's string kind.
-TValue ToText(const TRttiType* target, const std::string& text) { return TValue::FromText(target, text); }
+TValue ToText(const TRttiType* target, const std::string& text) {
+  return TValue::FromText(target, text);
+}
 
 bool TextParameter(const TValue& parameter, std::string& picture) {
   if (parameter.IsEmpty() || !rtti::StringKinds.Contains(parameter.Kind())) return false;
@@ -100,8 +104,10 @@ std::string FormatFloatPicture(std::string_view picture, long double value, cons
   int minDecimals = 0, maxDecimals = 0;
   if (point != std::string_view::npos) {
     for (char c : body.substr(point + 1)) {
-      if (c == '0') ++minDecimals, ++maxDecimals;
-      else if (c == '#') ++maxDecimals;
+      if (c == '0')
+        ++minDecimals, ++maxDecimals;
+      else if (c == '#')
+        ++maxDecimals;
     }
   }
   int minIntegers = 0;
@@ -116,7 +122,8 @@ std::string FormatFloatPicture(std::string_view picture, long double value, cons
   if (whole == "0" && minIntegers == 0) whole.clear();
   while (static_cast<int>(whole.size()) < minIntegers) whole.insert(0, "0");
   if (thousands) whole = platform::text::GroupThousands(whole, settings.ThousandSeparator);
-  if (negative && (whole.find_first_not_of('0') != std::string::npos || fraction.find_first_not_of('0') != std::string::npos)) {
+  if (negative && (whole.find_first_not_of('0') != std::string::npos ||
+                   fraction.find_first_not_of('0') != std::string::npos)) {
     whole.insert(0, "-");
   }
   std::string out(prefix);
@@ -137,7 +144,8 @@ TValue ZeroOrOneInto(const TValue& value, const TRttiType* target, int64_t v) {
 
 // ---- the converters -----------------------------------------------------------------------------
 
-TValue TIntegerToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TIntegerToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                              const TValue&) {
   int64_t v = value.AsOrdinal();
   bool unsigned64 = value.TypeInfo()->OrdType() == rtti::otUQWord;
   if (value.Kind() == rtti::tkInt64 &&
@@ -149,7 +157,8 @@ TValue TIntegerToStringConverter::DoConvertTo(const TValue& value, const TRttiTy
   return ToText(targetType, std::to_string(v));
 }
 
-TValue TStringToIntegerConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TStringToIntegerConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                              const TValue&) {
   const std::string text = value.AsString();
   // The parsed number is stored in the target's width and keeps its low bits ("300" to a Byte is 44),
   // as the original did; no caller gives it user input that could be out of range.
@@ -162,20 +171,24 @@ TValue TStringToIntegerConverter::DoConvertTo(const TValue& value, const TRttiTy
   RaiseTrying(value, targetType);
 }
 
-TValue TIntegerToBooleanConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TIntegerToBooleanConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                               const TValue&) {
   // Any integer other than 0 reads as True.
   return TValue(targetType, value.AsOrdinal() != 0);
 }
 
-TValue TBooleanToIntegerConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TBooleanToIntegerConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                               const TValue&) {
   return ZeroOrOneInto(value, targetType, value.AsOrdinal() != 0 ? 1 : 0);
 }
 
-TValue TBooleanToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TBooleanToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                              const TValue&) {
   return ToText(targetType, rtti::BoolToStr(value.AsOrdinal() != 0));
 }
 
-TValue TStringToBooleanConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TStringToBooleanConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                              const TValue&) {
   return TValue(targetType, rtti::StrToBool(value.AsString()));
 }
 
@@ -258,12 +271,14 @@ TValue TFloatToStringConverter::DoConvertTo(const TValue& value, const TRttiType
                                             const TValue& parameter) {
   std::string picture;
   if (TextParameter(parameter, picture)) {
-    return ToText(targetType, FormatFloatPicture(picture, value.AsExtended(), platform::text::FormatSettings()));
+    return ToText(targetType,
+                  FormatFloatPicture(picture, value.AsExtended(), platform::text::FormatSettings()));
   }
   return ToText(targetType, platform::text::FloatToStr(static_cast<double>(value.AsExtended())));
 }
 
-TValue TFloatToIntegerConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TFloatToIntegerConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                             const TValue&) {
   long double f = value.AsExtended();
   if (f != std::trunc(f) || std::fabs(f) >= 9.3e18L) RaiseTrying(value, targetType);
   if (!IsOneOf<int32_t, uint32_t, int64_t, uint64_t, int16_t, uint16_t, int8_t, uint8_t>(targetType)) {
@@ -302,8 +317,10 @@ TValue TCurrencyToStringConverter::DoConvertTo(const TValue& value, const TRttiT
   return ToText(targetType, amount.ToString(platform::text::FormatSettings().DecimalSeparator));
 }
 
-TValue TStringToCurrencyConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
-  return TValue(targetType, Currency::Parse(value.AsString(), platform::text::FormatSettings().DecimalSeparator));
+TValue TStringToCurrencyConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                               const TValue&) {
+  return TValue(targetType,
+                Currency::Parse(value.AsString(), platform::text::FormatSettings().DecimalSeparator));
 }
 
 TValue TStringToDateTimeConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
@@ -323,7 +340,8 @@ TValue TDateTimeToStringConverter::DoConvertTo(const TValue& value, const TRttiT
                                                const TValue& parameter) {
   double v = static_cast<double>(value.AsExtended());
   std::string picture;
-  if (TextParameter(parameter, picture)) return ToText(targetType, platform::types::FormatDateTime(picture, v));
+  if (TextParameter(parameter, picture))
+    return ToText(targetType, platform::types::FormatDateTime(picture, v));
   return ToText(targetType, platform::types::DateTimeToStr(v));
 }
 
@@ -337,7 +355,8 @@ TValue TDateToStringConverter::DoConvertTo(const TValue& value, const TRttiType*
 TValue TStringToDateConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
                                            const TValue& parameter) {
   const TFormatSettings* s = SettingsParameter(parameter);
-  return TValue(targetType, platform::types::StrToDate(value.AsString(), s ? *s : platform::text::FormatSettings()));
+  return TValue(targetType,
+                platform::types::StrToDate(value.AsString(), s ? *s : platform::text::FormatSettings()));
 }
 
 TValue TTimeToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
@@ -350,21 +369,26 @@ TValue TTimeToStringConverter::DoConvertTo(const TValue& value, const TRttiType*
 TValue TStringToTimeConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
                                            const TValue& parameter) {
   const TFormatSettings* s = SettingsParameter(parameter);
-  return TValue(targetType, platform::types::StrToTime(value.AsString(), s ? *s : platform::text::FormatSettings()));
+  return TValue(targetType,
+                platform::types::StrToTime(value.AsString(), s ? *s : platform::text::FormatSettings()));
 }
 
-TValue TObjectToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TObjectToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                             const TValue&) {
   rtti::TObject* object = value.AsObject();
   return ToText(targetType, object ? object->ToString() : "");
 }
 
-TValue TObjectToInterfaceConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TObjectToInterfaceConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                                const TValue&) {
   auto* intf = dynamic_cast<rtti::IInterface*>(value.AsObject());
-  if (!intf || !targetType->Ops().Supports || !targetType->Ops().Supports(intf)) RaiseTrying(value, targetType);
+  if (!intf || !targetType->Ops().Supports || !targetType->Ops().Supports(intf))
+    RaiseTrying(value, targetType);
   return TValue(targetType, intf);
 }
 
-TValue TInterfaceToObjectConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TInterfaceToObjectConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                                const TValue&) {
   auto* object = dynamic_cast<rtti::TObject*>(value.AsInterface());
   if (object && object->InheritsFrom(targetType)) return TValue(targetType, object);
   return TValue::FromObject(object);
@@ -384,11 +408,13 @@ TValue TObjectToClassConverter::DoConvertTo(const TValue& value, const TRttiType
   return TValue(targetType, rtti::TClass(object ? object->ClassType() : nullptr));
 }
 
-TValue TStringToWStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TStringToWStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                              const TValue&) {
   return ToText(targetType, value.AsString());
 }
 
-TValue TWStringToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType, const TValue&) {
+TValue TWStringToStringConverter::DoConvertTo(const TValue& value, const TRttiType* targetType,
+                                              const TValue&) {
   return ToText(targetType, value.AsString());
 }
 
@@ -408,7 +434,8 @@ public:
     if (IValueConverterPtr converter = TValueConverterFactory::GetConverter(value.TypeInfo(), targetType)) {
       if (converter->TryConvertTo(value, targetType, parameter, targetValue)) return true;
     }
-    if (rtti::StringKinds.Contains(value.Kind()) && targetType && targetType->Kind() == rtti::tkFloat) return false;
+    if (rtti::StringKinds.Contains(value.Kind()) && targetType && targetType->Kind() == rtti::tkFloat)
+      return false;
     return value.TryCast(targetType, targetValue);
   }
 
@@ -471,21 +498,24 @@ TMaps* Maps() {
 
 }  // namespace
 
-void TValueConverterFactory::RegisterKindsToType(TKinds sourceKinds, TType targetType, IValueConverterPtr converter) {
+void TValueConverterFactory::RegisterKindsToType(TKinds sourceKinds, TType targetType,
+                                                 IValueConverterPtr converter) {
   if (!targetType) return;
   TMaps* m = Maps();
   std::lock_guard guard(m->KindToType.Lock);
   for (TKind k : sourceKinds.ToVector()) m->KindToType.Map[{k, targetType}] = converter;
 }
 
-void TValueConverterFactory::RegisterTypeToKinds(TType sourceType, TKinds targetKinds, IValueConverterPtr converter) {
+void TValueConverterFactory::RegisterTypeToKinds(TType sourceType, TKinds targetKinds,
+                                                 IValueConverterPtr converter) {
   if (!sourceType) return;
   TMaps* m = Maps();
   std::lock_guard guard(m->TypeToKind.Lock);
   for (TKind k : targetKinds.ToVector()) m->TypeToKind.Map[{sourceType, k}] = converter;
 }
 
-void TValueConverterFactory::RegisterTypeToType(TType sourceType, TType targetType, IValueConverterPtr converter) {
+void TValueConverterFactory::RegisterTypeToType(TType sourceType, TType targetType,
+                                                IValueConverterPtr converter) {
   if (!sourceType || !targetType) return;
   Maps()->TypeToType.Set({sourceType, targetType}, std::move(converter));
 }
@@ -530,12 +560,14 @@ TType Nullable(std::string_view valueType) {
 
 template <typename TConverter>
 void ForNullables(std::initializer_list<std::string_view> valueTypes, TTypeKinds sourceKinds) {
-  for (auto name : valueTypes) TValueConverterFactory::RegisterConverter<TConverter>(sourceKinds, Nullable(name));
+  for (auto name : valueTypes)
+    TValueConverterFactory::RegisterConverter<TConverter>(sourceKinds, Nullable(name));
 }
 
 template <typename TConverter>
 void FromNullables(std::initializer_list<std::string_view> valueTypes, TTypeKinds targetKinds) {
-  for (auto name : valueTypes) TValueConverterFactory::RegisterConverter<TConverter>(Nullable(name), targetKinds);
+  for (auto name : valueTypes)
+    TValueConverterFactory::RegisterConverter<TConverter>(Nullable(name), targetKinds);
 }
 
 }  // namespace
@@ -554,10 +586,10 @@ void TValueConverterFactory::Initialize() {
   const TTypeKinds ordinalsAndText = integers | TTypeKinds{tkEnumeration, tkFloat} | strings;
   const TTypeKinds numbersAndText = integers | TTypeKinds{tkFloat} | strings;
 
-  ForNullables<TTypeToNullableConverter>({"Integer", "SmallInt", "ShortInt", "Cardinal", "Int64", "UInt64", "Word",
-                                          "Byte"},
-                                         ordinalsAndText);
-  ForNullables<TTypeToNullableConverter>({"string", "AnsiString", "WideString"}, ordinalsAndText | TTypeKinds{tkClass});
+  ForNullables<TTypeToNullableConverter>(
+      {"Integer", "SmallInt", "ShortInt", "Cardinal", "Int64", "UInt64", "Word", "Byte"}, ordinalsAndText);
+  ForNullables<TTypeToNullableConverter>({"string", "AnsiString", "WideString"},
+                                         ordinalsAndText | TTypeKinds{tkClass});
   ForNullables<TTypeToNullableConverter>({"Boolean"}, integers | strings);
   ForNullables<TTypeToNullableConverter>({"Extended", "Double", "Single"}, numbersAndText);
   RegisterConverter<TIntegerToBooleanConverter>(integers, TypeOf<bool>());
@@ -574,10 +606,10 @@ void TValueConverterFactory::Initialize() {
   RegisterConverter<TTypeToNullableConverter>(TypeOf<bool>(), Nullable("Boolean"));
   RegisterConverter<TBooleanToStringConverter>(TypeOf<bool>(), strings);
   RegisterConverter<TBooleanToIntegerConverter>(TypeOf<bool>(), TTypeKinds{tkInteger});
-  FromNullables<TNullableToTypeConverter>({"Integer", "SmallInt", "ShortInt", "Cardinal", "Int64", "UInt64", "Word",
-                                           "Byte", "string", "AnsiString", "WideString", "Single", "Double",
-                                           "Extended"},
-                                          numbersAndText);
+  FromNullables<TNullableToTypeConverter>(
+      {"Integer", "SmallInt", "ShortInt", "Cardinal", "Int64", "UInt64", "Word", "Byte", "string",
+       "AnsiString", "WideString", "Single", "Double", "Extended"},
+      numbersAndText);
   RegisterConverter<TNullableToTypeConverter>(Nullable("Boolean"), TypeOf<bool>());
   FromNullables<TNullableToTypeConverter>({"Boolean", "TColor"}, integers);
   FromNullables<TNullableToTypeConverter>({"Boolean", "TColor"}, strings);
@@ -597,13 +629,16 @@ void TValueConverterFactory::Initialize() {
   RegisterConverter<TStringToDateConverter>(strings, TypeOf<TDate>());
   RegisterConverter<TStringToTimeConverter>(strings, TypeOf<TTime>());
   RegisterConverter<TStringToGUIDConverter>(strings, TypeOf<TGUID>());
-  ForNullables<TTypeToNullableConverter>({"TGUID", "Currency", "TColor", "TDateTime", "TDate", "TTime"}, strings);
+  ForNullables<TTypeToNullableConverter>({"TGUID", "Currency", "TColor", "TDateTime", "TDate", "TTime"},
+                                         strings);
   RegisterConverter<TStringToIntegerConverter>(strings, integers);
   RegisterConverter<TStringToFloatConverter>(strings, TTypeKinds{tkFloat});
   RegisterConverter<TStringToEnumConverter>(strings, TTypeKinds{tkEnumeration});
   RegisterConverter<TStringToSetConverter>(strings, TTypeKinds{tkSet});
-  RegisterConverter<TStringToWStringConverter>(TTypeKinds{tkString, tkLString, tkUString}, TTypeKinds{tkWString});
-  RegisterConverter<TWStringToStringConverter>(TTypeKinds{tkWString}, TTypeKinds{tkString, tkLString, tkUString});
+  RegisterConverter<TStringToWStringConverter>(TTypeKinds{tkString, tkLString, tkUString},
+                                               TTypeKinds{tkWString});
+  RegisterConverter<TWStringToStringConverter>(TTypeKinds{tkWString},
+                                               TTypeKinds{tkString, tkLString, tkUString});
   RegisterConverter<TInterfaceToInterfaceConverter>(TTypeKinds{tkInterface}, TTypeKinds{tkInterface});
   RegisterConverter<TInterfaceToObjectConverter>(TTypeKinds{tkInterface}, TTypeKinds{tkClass});
   RegisterConverter<TGUIDToStringConverter>(TypeOf<TGUID>(), strings);

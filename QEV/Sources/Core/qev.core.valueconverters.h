@@ -30,7 +30,8 @@ class TValueConverter : public platform::rtti::TObject, public IValueConverter {
 public:
   platform::rtti::TValue ConvertTo(const platform::rtti::TValue& value,
                                    const platform::rtti::TRttiType* targetType) override;
-  platform::rtti::TValue ConvertTo(const platform::rtti::TValue& value, const platform::rtti::TRttiType* targetType,
+  platform::rtti::TValue ConvertTo(const platform::rtti::TValue& value,
+                                   const platform::rtti::TRttiType* targetType,
                                    const platform::rtti::TValue& parameter) override;
   bool TryConvertTo(const platform::rtti::TValue& value, const platform::rtti::TRttiType* targetType,
                     platform::rtti::TValue& targetValue) override;
@@ -93,12 +94,12 @@ private:
 
 // The converters. Each converts the source types it is registered for; "Trying to convert %s to %s"
 // (EConvertError) for a target it does not handle.
-#define QEV_DECLARE_CONVERTER(Name)                                                                  \
-  class Name : public TValueConverter {                                                              \
-  protected:                                                                                         \
-    platform::rtti::TValue DoConvertTo(const platform::rtti::TValue& value,                         \
-                                       const platform::rtti::TRttiType* targetType,                 \
-                                       const platform::rtti::TValue& parameter) override;           \
+#define QEV_DECLARE_CONVERTER(Name)                                                       \
+  class Name : public TValueConverter {                                                   \
+  protected:                                                                              \
+    platform::rtti::TValue DoConvertTo(const platform::rtti::TValue& value,               \
+                                       const platform::rtti::TRttiType* targetType,       \
+                                       const platform::rtti::TValue& parameter) override; \
   }
 
 QEV_DECLARE_CONVERTER(TIntegerToStringConverter);

@@ -4,4 +4,6 @@
 
 uint16_t SQLTimeStampVarType = 0;
 
-void InitializeQevCoreVariants() { SQLTimeStampVarType = platform::rtti::varSQLTimeStamp; }
+void InitializeQevCoreVariants() {
+  SQLTimeStampVarType = platform::rtti::varSQLTimeStamp;
+}

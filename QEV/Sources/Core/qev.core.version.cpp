@@ -36,20 +36,32 @@ TqevVersion TqevVersion::Create(uint16_t AMajor, uint16_t AMinor, uint16_t ARele
 
 uint16_t TqevVersion::GetPart(int AIndex) const {
   switch (AIndex) {
-    case 0: return Major;
-    case 1: return Minor;
-    case 2: return Release;
-    case 3: return Build;
+    case 0:
+      return Major;
+    case 1:
+      return Minor;
+    case 2:
+      return Release;
+    case 3:
+      return Build;
   }
   RaiseArgumentOutOfRangeException("AIndex");
 }
 
 void TqevVersion::SetPart(int AIndex, uint16_t AValue) {
   switch (AIndex) {
-    case 0: Major = AValue; return;
-    case 1: Minor = AValue; return;
-    case 2: Release = AValue; return;
-    case 3: Build = AValue; return;
+    case 0:
+      Major = AValue;
+      return;
+    case 1:
+      Minor = AValue;
+      return;
+    case 2:
+      Release = AValue;
+      return;
+    case 3:
+      Build = AValue;
+      return;
   }
   RaiseArgumentOutOfRangeException("AIndex");
 }
@@ -59,7 +71,8 @@ void TqevVersion::Parse(std::string_view AText) {
   if (pieces.size() > 4) throw EQEVVersionException(std::string(STooManyVersionTag));
   TqevVersion parsed;
   for (std::size_t i = 0; i < pieces.size(); ++i)
-    parsed.SetPart(static_cast<int>(i), static_cast<uint16_t>(static_cast<uint32_t>(platform::rtti::StrToInt(pieces[i]))));
+    parsed.SetPart(static_cast<int>(i),
+                   static_cast<uint16_t>(static_cast<uint32_t>(platform::rtti::StrToInt(pieces[i]))));
   *this = parsed;
 }
 
@@ -83,7 +96,9 @@ int CompareVersionStrings(std::string_view AFirst, std::string_view ASecond) {
   return first.Compare(ASecond);
 }
 
-TqevVersionInfo::TqevVersionInfo() { SetFileName(RunningProgramFile()); }
+TqevVersionInfo::TqevVersionInfo() {
+  SetFileName(RunningProgramFile());
+}
 
 void TqevVersionInfo::SetFileName(const std::string& AFileName) {
   std::error_code ec;
@@ -109,7 +124,8 @@ void TqevVersionInfo::ReadVersionBlock() {
 std::string TqevVersionInfo::LanguageCodePage() const {
   if (!FHasTranslation) return "00000000";
   char text[9];
-  std::snprintf(text, sizeof text, "%04X%04X", static_cast<unsigned>(FLanguage), static_cast<unsigned>(FCodePage));
+  std::snprintf(text, sizeof text, "%04X%04X", static_cast<unsigned>(FLanguage),
+                static_cast<unsigned>(FCodePage));
   return text;
 }
 
@@ -137,8 +153,10 @@ std::string TqevVersionInfo::LanguageStr(uint16_t ALanguage) {
   status = U_ZERO_ERROR;
   const int32_t nameLength = uloc_getDisplayName(locale, "en", name, 255, &status);
   if (U_FAILURE(status) || nameLength <= 0) return "";
-  return platform::text::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(name),
-                                                          static_cast<std::size_t>(std::min(nameLength, 255))));
+  return platform::text::Utf16ToUtf8(std::u16string_view(
+      reinterpret_cast<const char16_t*>(name), static_cast<std::size_t>(std::min(nameLength, 255))));
 }
 
-std::string GetAppVersion() { return TqevVersionInfo().FileVersion; }
+std::string GetAppVersion() {
+  return TqevVersionInfo().FileVersion;
+}

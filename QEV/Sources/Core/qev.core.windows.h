@@ -9,8 +9,19 @@
 // that has no meaning here gives its documented failure value.
 
 enum TWinVersion {
-  wvUnknown, wvWin95, wvWin98, wvWin98SE, wvWinNT, wvWinME, wvWin2000, wvWinXP, wvWinVista, wvWin7,
-  wvWin8, wvWin81, wvWin10
+  wvUnknown,
+  wvWin95,
+  wvWin98,
+  wvWin98SE,
+  wvWinNT,
+  wvWinME,
+  wvWin2000,
+  wvWinXP,
+  wvWinVista,
+  wvWin7,
+  wvWin8,
+  wvWin81,
+  wvWin10
 };
 
 // The shell's special folder numbers that have a Linux counterpart.
@@ -28,8 +39,13 @@ inline constexpr int CSIDL_COMMON_DOCUMENTS = 0x002E;
 
 // The registry roots by name; Linux has no registry, the values only tell the roots apart.
 enum THKey {
-  HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_PERFORMANCE_DATA,
-  HKEY_CURRENT_CONFIG, HKEY_DYN_DATA
+  HKEY_CLASSES_ROOT,
+  HKEY_CURRENT_USER,
+  HKEY_LOCAL_MACHINE,
+  HKEY_USERS,
+  HKEY_PERFORMANCE_DATA,
+  HKEY_CURRENT_CONFIG,
+  HKEY_DYN_DATA
 };
 
 // What the version query of Windows reports, for the version mapping.

@@ -206,7 +206,8 @@ std::vector<uint8_t> TGzip::DeCompress(const std::vector<uint8_t>& AInput, size_
   return out;
 }
 
-std::string TGzip::DeCompress(std::string_view AInput, TGzipTextEncoding AOutputEncoding, size_t AMaxOutputSize) {
+std::string TGzip::DeCompress(std::string_view AInput, TGzipTextEncoding AOutputEncoding,
+                              size_t AMaxOutputSize) {
   std::string ansi = platform::text::Utf8ToAnsi(AInput);
   return BytesToText(DeCompress(TqevBase64::Decode(ansi), AMaxOutputSize), AOutputEncoding);
 }

@@ -19,12 +19,16 @@ std::optional<platform::text::TFormatSettings>& SerializationSettingsSlot() {
   return settings;
 }
 
-platform::text::TFormatSettings MakeSerializationFormatSettings() { return platform::text::IsoDateFormatSettings(); }
+platform::text::TFormatSettings MakeSerializationFormatSettings() {
+  return platform::text::IsoDateFormatSettings();
+}
 
 // 0001-01-01 in days since 1899-12-30.
 constexpr double FirstDayOfYearOne = -693593.0;
 
-bool BeforeYearOne(double value) { return !(value >= FirstDayOfYearOne); }  // NaN included
+bool BeforeYearOne(double value) {
+  return !(value >= FirstDayOfYearOne);
+}  // NaN included
 
 bool IsMidnight(double value) {
   const TTimeParts t = DecodeTime(value);
@@ -33,8 +37,12 @@ bool IsMidnight(double value) {
 
 }  // namespace
 
-void InitializeSerializationBase() { SerializationSettingsSlot() = MakeSerializationFormatSettings(); }
-void FinalizeSerializationBase() { SerializationSettingsSlot().reset(); }
+void InitializeSerializationBase() {
+  SerializationSettingsSlot() = MakeSerializationFormatSettings();
+}
+void FinalizeSerializationBase() {
+  SerializationSettingsSlot().reset();
+}
 
 const platform::text::TFormatSettings& SerializationFormatSettings() {
   auto& slot = SerializationSettingsSlot();
@@ -57,9 +65,13 @@ std::string SerializedDateTimeText(double value) {
   return SerializedDateText(value) + " " + SerializedTimeText(value);
 }
 
-std::string SerializedFloatText(double value) { return platform::text::FloatToStrGeneral(value, 15, '.'); }
+std::string SerializedFloatText(double value) {
+  return platform::text::FloatToStrGeneral(value, 15, '.');
+}
 
-std::string SerializedCurrencyText(Currency value) { return value.ToString('.'); }
+std::string SerializedCurrencyText(Currency value) {
+  return value.ToString('.');
+}
 
 double DeserializedDate(std::string_view text) {
   TDate result;
@@ -79,10 +91,10 @@ double DeserializedDateTime(std::string_view text) {
 // ---- the walker ----
 
 #include "platform.rtti.strconv.h"
-#include "qev.core.nullable.h"
-#include "qev.core.rtti.h"
 #include "platform.text.casing.h"
 #include "platform.text.unicode.h"
+#include "qev.core.nullable.h"
+#include "qev.core.rtti.h"
 #include "qev.core.zip.h"
 
 #include <charconv>
@@ -103,7 +115,9 @@ bool IsNamed(const TRttiType* type, std::string_view name) {
 }
 
 // A record named like a nullable but without its value and marker fields is not one.
-bool HasNullableLayout(const TRttiType* type) { return GetNullableLayout(type).MarkerField != nullptr; }
+bool HasNullableLayout(const TRttiType* type) {
+  return GetNullableLayout(type).MarkerField != nullptr;
+}
 
 // The text of a nullable's value in the user's locale, as the value converters read it back.
 std::string NullableText(const TValue& nullable) {
@@ -171,9 +185,13 @@ private:
 
 }  // namespace
 
-TqevMemberVisiblities DefaultMemberVisiblities() { return {mvPrivate, mvProtected, mvPublic, mvPublished}; }
+TqevMemberVisiblities DefaultMemberVisiblities() {
+  return {mvPrivate, mvProtected, mvPublic, mvPublished};
+}
 
-const std::vector<std::string>& DisabledClassMembers() { return DisabledClassMemberList(); }
+const std::vector<std::string>& DisabledClassMembers() {
+  return DisabledClassMemberList();
+}
 
 struct TqevSerializer::TMember {
   const TRttiField* Field = nullptr;
@@ -183,10 +201,14 @@ struct TqevSerializer::TMember {
   bool Base64 = false;
   bool NotOwned = false;
 
-  TValue Get(const void* instance) const { return Field ? Field->GetValue(instance) : Property->GetValue(instance); }
+  TValue Get(const void* instance) const {
+    return Field ? Field->GetValue(instance) : Property->GetValue(instance);
+  }
   void Set(void* instance, const TValue& value) const {
-    if (Field) Field->SetValue(instance, value);
-    else Property->SetValue(instance, value);
+    if (Field)
+      Field->SetValue(instance, value);
+    else
+      Property->SetValue(instance, value);
   }
 };
 
@@ -242,7 +264,8 @@ std::vector<TqevSerializer::TMember> TqevSerializer::CollectMembers(const TRttiT
   auto accept = [&](const TRttiMember& m, TMember entry, auto typeOf) {
     if (!FEnabledVisiblities.Contains(m.Visibility())) return;
     if (FindAttribute<NonSerialized>(m.GetAttributes())) return;
-    const std::string key = platform::text::UpperCase((m.Parent() ? m.Parent()->Name() : std::string()) + "." + m.Name());
+    const std::string key =
+        platform::text::UpperCase((m.Parent() ? m.Parent()->Name() : std::string()) + "." + m.Name());
     const auto& disabled = DisabledClassMembers();
     if (std::find(disabled.begin(), disabled.end(), key) != disabled.end()) return;
     try {
@@ -296,24 +319,33 @@ void TqevSerializer::WriteText(const std::string& AName, const std::string& ATex
   WriteValue(AName, ABase64 ? Base64Text(AText) : AText);
 }
 
-void TqevSerializer::WriteMember(const std::string& AName, const TRttiType* AType, const TValue& AValue, bool ABase64) {
+void TqevSerializer::WriteMember(const std::string& AName, const TRttiType* AType, const TValue& AValue,
+                                 bool ABase64) {
   if (std::find(FDisabledMembers.begin(), FDisabledMembers.end(), AName) != FDisabledMembers.end()) return;
   switch (AType->Kind()) {
     case tkInteger:
     case tkInt64: {
       const int64_t v = AValue.AsOrdinal();
-      WriteText(AName, AType->OrdType() == otUQWord ? std::to_string(static_cast<uint64_t>(v)) : std::to_string(v),
+      WriteText(AName,
+                AType->OrdType() == otUQWord ? std::to_string(static_cast<uint64_t>(v)) : std::to_string(v),
                 ABase64);
       return;
     }
-    case tkEnumeration: WriteText(AName, AType->GetEnumName(AValue.AsOrdinal()), ABase64); return;
+    case tkEnumeration:
+      WriteText(AName, AType->GetEnumName(AValue.AsOrdinal()), ABase64);
+      return;
     case tkFloat: {
       std::string text;
-      if (IsNamed(AType, "TDate")) text = SerializedDateText(static_cast<double>(AValue.AsExtended()));
-      else if (IsNamed(AType, "TTime")) text = SerializedTimeText(static_cast<double>(AValue.AsExtended()));
-      else if (IsNamed(AType, "TDateTime")) text = SerializedDateTimeText(static_cast<double>(AValue.AsExtended()));
-      else if (AType->FloatType() == ftCurr) text = SerializedCurrencyText(AValue.AsType<platform::types::Currency>());
-      else text = SerializedFloatText(static_cast<double>(AValue.AsExtended()));
+      if (IsNamed(AType, "TDate"))
+        text = SerializedDateText(static_cast<double>(AValue.AsExtended()));
+      else if (IsNamed(AType, "TTime"))
+        text = SerializedTimeText(static_cast<double>(AValue.AsExtended()));
+      else if (IsNamed(AType, "TDateTime"))
+        text = SerializedDateTimeText(static_cast<double>(AValue.AsExtended()));
+      else if (AType->FloatType() == ftCurr)
+        text = SerializedCurrencyText(AValue.AsType<platform::types::Currency>());
+      else
+        text = SerializedFloatText(static_cast<double>(AValue.AsExtended()));
       WriteText(AName, text, ABase64);
       return;
     }
@@ -339,10 +371,16 @@ void TqevSerializer::WriteMember(const std::string& AName, const TRttiType* ATyp
     case tkString:
     case tkLString:
     case tkWString:
-    case tkUString: WriteText(AName, AValue.AsString(), ABase64); return;
-    case tkClass: WriteObject(AName, AValue); return;
+    case tkUString:
+      WriteText(AName, AValue.AsString(), ABase64);
+      return;
+    case tkClass:
+      WriteObject(AName, AValue);
+      return;
     case tkDynArray:
-    case tkArray: WriteArray(AName, AType, AValue, ABase64, SIZE_MAX); return;
+    case tkArray:
+      WriteArray(AName, AType, AValue, ABase64, SIZE_MAX);
+      return;
     case tkRecord:
     case tkMRecord:
       if (IsNullableTypeName(AType->Name())) {
@@ -352,14 +390,17 @@ void TqevSerializer::WriteMember(const std::string& AName, const TRttiType* ATyp
       WriteRecord(AName, AType, AValue);
       return;
     case tkMethod:
-    case tkInterface: return;
-    default: RaiseNotSupported(AType->Kind(), AName, false);
+    case tkInterface:
+      return;
+    default:
+      RaiseNotSupported(AType->Kind(), AName, false);
   }
 }
 
 void TqevSerializer::WriteObject(const std::string& AName, const TValue& AValue) {
   TObject* object = AValue.AsObject();
-  if (object && std::find(FDisabledClasses.begin(), FDisabledClasses.end(), object->ClassName()) != FDisabledClasses.end())
+  if (object && std::find(FDisabledClasses.begin(), FDisabledClasses.end(), object->ClassName()) !=
+                    FDisabledClasses.end())
     return;
   if (!object) {
     if (FSerializeEmptyClass) WriteNil(AName);
@@ -381,12 +422,15 @@ void TqevSerializer::WriteObject(const std::string& AName, const TValue& AValue)
     FInArray = false;
     WriteAttribute("id", std::to_string(id));
     TqevSerializationType mode = FSerializationType;
-    if (auto* a = FindAttribute<ClassSerializationTypeAttribute>(type->GetAttributes())) mode = a->SerializationType();
+    if (auto* a = FindAttribute<ClassSerializationTypeAttribute>(type->GetAttributes()))
+      mode = a->SerializationType();
     if (auto* a = FindAttribute<MemberVisiblitiesAttribute>(type->GetAttributes()))
       FEnabledVisiblities = a->MemberVisiblities();
     for (const TMember& m : SelectMembers(type, mode)) {
-      if (m.Field && IsNamed(m.Type, "TListHelper")) WriteList(m.Name, object, *m.Field);
-      else WriteMember(m.Name, m.Type, m.Get(object), m.Base64);
+      if (m.Field && IsNamed(m.Type, "TListHelper"))
+        WriteList(m.Name, object, *m.Field);
+      else
+        WriteMember(m.Name, m.Type, m.Get(object), m.Base64);
     }
   }
   EndObject();
@@ -407,20 +451,21 @@ void TqevSerializer::WriteList(const std::string& AName, TObject* AList, const T
     }
     if (const TRttiProperty* list = AList->ClassType()->GetProperty("List"); list && list->Name() == "List") {
       const auto* element = FindAttribute<ElementAttribute>(list->GetAttributes());
-      WriteArray(element ? element->ElementName() : list->Name(), list->PropertyType(), list->GetValue(AList), false,
-                 count);
+      WriteArray(element ? element->ElementName() : list->Name(), list->PropertyType(), list->GetValue(AList),
+                 false, count);
     }
   }
   EndRecord();
 }
 
-void TqevSerializer::WriteArray(const std::string& AName, const TRttiType* AType, const TValue& AValue, bool ABase64,
-                                size_t ALimit) {
+void TqevSerializer::WriteArray(const std::string& AName, const TRttiType* AType, const TValue& AValue,
+                                bool ABase64, size_t ALimit) {
   const TRttiType* element = AType->ElementType();
   const size_t length = std::min(AValue.GetArrayLength(), ALimit);
   if (ABase64 && IsNamed(element, "Byte")) {
     std::vector<uint8_t> bytes(length);
-    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(AValue.GetArrayElement(i).AsOrdinal());
+    for (size_t i = 0; i < length; ++i)
+      bytes[i] = static_cast<uint8_t>(AValue.GetArrayElement(i).AsOrdinal());
     WriteValue(AName, TqevBase64::Encode(bytes, true));
     return;
   }
@@ -458,7 +503,8 @@ void TqevSerializer::DeserializeFromStream(TObject*& AObject, std::istream& AStr
     if (!type) type = TypeOf<TObject>();
     const std::string name = AObject ? type->Name() : "TObject";
     TValue value = TValue::FromObject(AObject, type);
-    if (ReadMember(type, name, false, value)) AObject = value.AsObject();
+    if (ReadMember(type, name, false, value))
+      AObject = value.AsObject();
     else if (FReadProblems.empty())
       AddReadProblem("The document holds no " + name);
   } catch (...) {
@@ -472,26 +518,36 @@ void TqevSerializer::DeserializeFromStream(TObject*& AObject, std::istream& AStr
   EndRead();
 }
 
-bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName, bool ABase64, TValue& AValue) {
+bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName, bool ABase64,
+                                TValue& AValue) {
   bool found = false;
   try {
     switch (AType->Kind()) {
-      case tkClass: found = ReadObject(AType, AName, AValue); break;
+      case tkClass:
+        found = ReadObject(AType, AName, AValue);
+        break;
       case tkDynArray:
-      case tkArray: found = ReadArray(AType, AName, ABase64, AValue); break;
+      case tkArray:
+        found = ReadArray(AType, AName, ABase64, AValue);
+        break;
       case tkRecord:
       case tkMRecord:
-        if (IsNullableTypeName(AType->Name())) found = ReadScalar(AType, AName, ABase64, AValue);
-        else found = ReadRecord(AType, AName, AValue);
+        if (IsNullableTypeName(AType->Name()))
+          found = ReadScalar(AType, AName, ABase64, AValue);
+        else
+          found = ReadRecord(AType, AName, AValue);
         break;
       case tkMethod:
       case tkInterface:
-      case tkProcedure: break;
+      case tkProcedure:
+        break;
       case tkVariant:
       case tkClassRef:
       case tkPointer:
-      case tkUnknown: RaiseNotSupported(AType->Kind(), AName, true);
-      default: found = ReadScalar(AType, AName, ABase64, AValue);
+      case tkUnknown:
+        RaiseNotSupported(AType->Kind(), AName, true);
+      default:
+        found = ReadScalar(AType, AName, ABase64, AValue);
     }
   } catch (const EQEVSerializationSupportedException&) {
     throw;
@@ -502,7 +558,8 @@ bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName
   return found;
 }
 
-bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName, bool ABase64, TValue& AValue) {
+bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName, bool ABase64,
+                                TValue& AValue) {
   std::string text;
   if (!ReadValue(AName, text)) return false;
   if (ABase64) text = FromBase64Text(text);
@@ -531,16 +588,21 @@ bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName
     case tkString:
     case tkLString:
     case tkWString:
-    case tkUString: AValue = TValue::FromText(AType, text == "(empty)" ? std::string() : text); return true;
+    case tkUString:
+      AValue = TValue::FromText(AType, text == "(empty)" ? std::string() : text);
+      return true;
     case tkEnumeration: {
       const int64_t v = AType->GetEnumValue(text);
       if (v >= 0) AValue = TValue::FromOrdinal(AType, v);
       return true;
     }
     case tkFloat: {
-      if (IsNamed(AType, "TDate")) AValue = TValue::FromFloat(AType, DeserializedDate(text));
-      else if (IsNamed(AType, "TTime")) AValue = TValue::FromFloat(AType, DeserializedTime(text));
-      else if (IsNamed(AType, "TDateTime")) AValue = TValue::FromFloat(AType, DeserializedDateTime(text));
+      if (IsNamed(AType, "TDate"))
+        AValue = TValue::FromFloat(AType, DeserializedDate(text));
+      else if (IsNamed(AType, "TTime"))
+        AValue = TValue::FromFloat(AType, DeserializedTime(text));
+      else if (IsNamed(AType, "TDateTime"))
+        AValue = TValue::FromFloat(AType, DeserializedDateTime(text));
       else if (AType->FloatType() == ftCurr) {
         platform::types::Currency c;
         if (text.find_first_not_of("0123456789+-.eE") == std::string::npos &&
@@ -554,7 +616,8 @@ bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName
     }
     case tkSet: {
       std::string_view body = text;
-      if (body.size() >= 2 && body.front() == '[' && body.back() == ']') body = body.substr(1, body.size() - 2);
+      if (body.size() >= 2 && body.front() == '[' && body.back() == ']')
+        body = body.substr(1, body.size() - 2);
       const TRttiType* element = AType->SetElementType();
       uint64_t bits = 0;
       while (!body.empty() && element) {
@@ -609,8 +672,9 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
     TObject* object = current;
     if (!object) {
       const TRttiType* type = TTypeRegistry::Shared().FindType(FInArray ? AType->Name() : AName);
-      const TRttiMethod* constructor =
-          type && type->Kind() == tkClass && type->InheritsFrom(AType) ? FindDefaultConstructor(type) : nullptr;
+      const TRttiMethod* constructor = type && type->Kind() == tkClass && type->InheritsFrom(AType)
+                                           ? FindDefaultConstructor(type)
+                                           : nullptr;
       if (!constructor) {
         LeaveNode();
         return true;
@@ -628,7 +692,8 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
     std::string idText;
     try {
       if (!ReadAttribute("id", idText))
-        throw EQEVSerializationException(platform::text::Format(SAttributeNotFoundInDeserialization, {"id", AName}));
+        throw EQEVSerializationException(
+            platform::text::Format(SAttributeNotFoundInDeserialization, {"id", AName}));
       const int64_t id = ParseID(idText);
       if (FReadClasses.count(id)) throw EQEVSerializationException("Duplicate id " + idText);
       FReadClasses[id] = object;
@@ -716,7 +781,8 @@ bool TqevSerializer::ReadList(TObject* AList, const std::string& AName) {
   return true;
 }
 
-bool TqevSerializer::ReadArray(const TRttiType* AType, const std::string& AName, bool ABase64, TValue& AValue) {
+bool TqevSerializer::ReadArray(const TRttiType* AType, const std::string& AName, bool ABase64,
+                               TValue& AValue) {
   const TRttiType* element = AType->ElementType();
   const bool isStatic = AType->Kind() == tkArray;
   if (ABase64 && IsNamed(element, "Byte")) {
@@ -724,8 +790,10 @@ bool TqevSerializer::ReadArray(const TRttiType* AType, const std::string& AName,
     if (!ReadValue(AName, text)) return false;
     const std::vector<uint8_t> bytes = TqevBase64::Decode(text);
     size_t length = bytes.size();
-    if (isStatic) length = std::min(length, AValue.GetArrayLength());
-    else AValue.SetArrayLength(length);
+    if (isStatic)
+      length = std::min(length, AValue.GetArrayLength());
+    else
+      AValue.SetArrayLength(length);
     for (size_t i = 0; i < length; ++i) AValue.SetArrayElement(i, TValue::FromOrdinal(element, bytes[i]));
     return true;
   }
@@ -735,8 +803,10 @@ bool TqevSerializer::ReadArray(const TRttiType* AType, const std::string& AName,
   try {
     FInArray = true;
     size_t length = static_cast<size_t>(std::max(count, 0));
-    if (isStatic) length = std::min(length, AValue.GetArrayLength());
-    else AValue.SetArrayLength(length);
+    if (isStatic)
+      length = std::min(length, AValue.GetArrayLength());
+    else
+      AValue.SetArrayLength(length);
     for (size_t i = 0; i < length; ++i) {
       TValue item = isStatic ? TValue::Zero(element) : AValue.GetArrayElement(i);
       if (ReadMember(element, std::to_string(i), false, item)) AValue.SetArrayElement(i, item);

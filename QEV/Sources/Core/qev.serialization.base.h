@@ -20,7 +20,8 @@ TLY_DECLARE_EXCEPTION(EQEVSerializationSupportedException, EQEVSerializationExce
 
 // The messages of the serializer. The first is a literal of the code, the others resource strings.
 inline constexpr const char* SerializationDataTypeNotSupported = "Data type \"%s\" not supported! (%s)";
-inline constexpr const char* SAttributeNotFoundInDeserialization = "Attribute \"%s\" not found in \"%s\" deserialization!";
+inline constexpr const char* SAttributeNotFoundInDeserialization =
+    "Attribute \"%s\" not found in \"%s\" deserialization!";
 inline constexpr const char* SOnlyJsonObjectHaveAttribute = "Only json object have with attribute!";
 
 // The user's settings with "-" and ":" separators, "yyyy-mm-dd" dates and "." decimals, so that documents
@@ -131,24 +132,28 @@ private:
   std::vector<TMember> CollectMembers(const platform::rtti::TRttiType* AType,
                                       TqevSerializationType AMode) const;
   int64_t NextID() { return ++FLastID; }
-  void WriteMember(const std::string& AName, const platform::rtti::TRttiType* AType, const platform::rtti::TValue& AValue,
-                   bool ABase64);
+  void WriteMember(const std::string& AName, const platform::rtti::TRttiType* AType,
+                   const platform::rtti::TValue& AValue, bool ABase64);
   void WriteText(const std::string& AName, const std::string& AText, bool ABase64);
   void WriteObject(const std::string& AName, const platform::rtti::TValue& AValue);
-  void WriteList(const std::string& AName, platform::rtti::TObject* AList, const platform::rtti::TRttiField& AHelper);
-  void WriteArray(const std::string& AName, const platform::rtti::TRttiType* AType, const platform::rtti::TValue& AValue,
-                  bool ABase64, size_t ALimit);
-  void WriteRecord(const std::string& AName, const platform::rtti::TRttiType* AType, const platform::rtti::TValue& AValue);
+  void WriteList(const std::string& AName, platform::rtti::TObject* AList,
+                 const platform::rtti::TRttiField& AHelper);
+  void WriteArray(const std::string& AName, const platform::rtti::TRttiType* AType,
+                  const platform::rtti::TValue& AValue, bool ABase64, size_t ALimit);
+  void WriteRecord(const std::string& AName, const platform::rtti::TRttiType* AType,
+                   const platform::rtti::TValue& AValue);
 
   bool ReadMember(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
                   platform::rtti::TValue& AValue);
   bool ReadScalar(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
                   platform::rtti::TValue& AValue);
-  bool ReadObject(const platform::rtti::TRttiType* AType, const std::string& AName, platform::rtti::TValue& AValue);
+  bool ReadObject(const platform::rtti::TRttiType* AType, const std::string& AName,
+                  platform::rtti::TValue& AValue);
   bool ReadList(platform::rtti::TObject* AList, const std::string& AName);
   bool ReadArray(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
                  platform::rtti::TValue& AValue);
-  bool ReadRecord(const platform::rtti::TRttiType* AType, const std::string& AName, platform::rtti::TValue& AValue);
+  bool ReadRecord(const platform::rtti::TRttiType* AType, const std::string& AName,
+                  platform::rtti::TValue& AValue);
 
   int64_t FLastID = 0;
   platform::text::TFormatSettings FFormatSettings;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qev.serialization.attr.h"
 #include "platform.rtti.types.h"
+#include "qev.serialization.attr.h"
 
 #include <iosfwd>
 #include <string>

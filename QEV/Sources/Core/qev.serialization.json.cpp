@@ -113,7 +113,9 @@ bool TqevJSONSerializer::ReadAttribute(const std::string& AName, std::string& AV
   return true;
 }
 
-void TqevJSONSerializer::BeginRead() { FNodeStack = std::make_unique<std::vector<TJSONValue*>>(); }
+void TqevJSONSerializer::BeginRead() {
+  FNodeStack = std::make_unique<std::vector<TJSONValue*>>();
+}
 
 void TqevJSONSerializer::EndRead() {
   FNodeStack.reset();

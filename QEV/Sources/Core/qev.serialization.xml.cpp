@@ -30,20 +30,22 @@ struct TConverterCloser {
 std::string EncodeDocumentText(std::string_view utf8, const std::string& encoding) {
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
-  u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+  u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
+                       &status);
   if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
     throw EQEVSerializationException("The XML document's text is not UTF-8");
   std::u16string text(static_cast<size_t>(length), u'\0');
   status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(text.data(), length, nullptr, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
-                       &status);
+  u_strFromUTF8WithSub(text.data(), length, nullptr, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD,
+                       nullptr, &status);
 
   status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, TConverterCloser> converter(ucnv_open(encoding.empty() ? "US-ASCII" : encoding.c_str(),
-                                                                    &status));
+  std::unique_ptr<UConverter, TConverterCloser> converter(
+      ucnv_open(encoding.empty() ? "US-ASCII" : encoding.c_str(), &status));
   if (U_FAILURE(status)) throw EQEVSerializationException("Unknown XML encoding \"" + encoding + "\"");
   ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_ESCAPE,
-                        encoding.empty() ? UCNV_ESCAPE_XML_HEX : UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &status);
+                        encoding.empty() ? UCNV_ESCAPE_XML_HEX : UCNV_ESCAPE_XML_DEC, nullptr, nullptr,
+                        &status);
   // Measured first: a character reference is longer than any character.
   status = U_ZERO_ERROR;
   const int32_t needed =
@@ -55,7 +57,8 @@ std::string EncodeDocumentText(std::string_view utf8, const std::string& encodin
   status = U_ZERO_ERROR;
   const int32_t written = ucnv_fromUChars(converter.get(), bytes.data(), needed, text.data(),
                                           static_cast<int32_t>(text.size()), &status);
-  if (U_FAILURE(status)) throw EQEVSerializationException("Cannot write the XML document as \"" + encoding + "\"");
+  if (U_FAILURE(status))
+    throw EQEVSerializationException("Cannot write the XML document as \"" + encoding + "\"");
   bytes.resize(static_cast<size_t>(written));
   return bytes;
 }
@@ -66,7 +69,8 @@ void CheckXmlText(const std::string& name, const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     char32_t bad = 0;
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') bad = c;
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+      bad = c;
     else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
              (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
       bad = 0xFFFE + (static_cast<unsigned char>(text[i + 2]) & 1);
@@ -98,7 +102,9 @@ bool IsRefusal(const std::string& message) {
   throw EQEVSerializationException("The document is refused: " + reason);
 }
 
-std::string DepthRefusal() { return "nesting deeper than " + std::to_string(XMLMaxDepth) + " levels"; }
+std::string DepthRefusal() {
+  return "nesting deeper than " + std::to_string(XMLMaxDepth) + " levels";
+}
 
 }  // namespace
 
@@ -126,7 +132,9 @@ void TqevXMLSerializer::ResetNodes() {
   FCurrentNode = Node();
 }
 
-Node TqevXMLSerializer::AppendElement(const std::string& AName) { return Container().AppendElement(AName); }
+Node TqevXMLSerializer::AppendElement(const std::string& AName) {
+  return Container().AppendElement(AName);
+}
 
 Node TqevXMLSerializer::Child(const std::string& AName) const {
   if (!Fxml_DOC) return Node();
@@ -181,7 +189,8 @@ void TqevXMLSerializer::LoadDocument(std::istream& AStream) {
   const std::string bytes = ReadDocumentBytes(AStream, XMLMaxDocumentSize);
   Fxml_DOC = std::make_shared<platform::xml::Document>();
   ResetNodes();
-  if (bytes.size() > XMLMaxDocumentSize) Refuse("larger than " + std::to_string(XMLMaxDocumentSize) + " bytes");
+  if (bytes.size() > XMLMaxDocumentSize)
+    Refuse("larger than " + std::to_string(XMLMaxDocumentSize) + " bytes");
   platform::xml::ParseOptions options;
   options.MaxSize = XMLMaxDocumentSize;
   options.DropBlankText = true;  // the indentation of a formatted document

@@ -12,7 +12,8 @@
 using platform::text::Format;
 using platform::text::UpperCase;
 
-TqevDatabaseController::TqevDatabaseController() : SQLFormatSettings(platform::text::IsoDateFormatSettings()) {}
+TqevDatabaseController::TqevDatabaseController()
+    : SQLFormatSettings(platform::text::IsoDateFormatSettings()) {}
 
 TqevDatabaseController::~TqevDatabaseController() {
   TqevDatabaseControllerManager& manager = DatabaseControllerManager();
@@ -20,7 +21,9 @@ TqevDatabaseController::~TqevDatabaseController() {
   if (FConnection) FConnection->RemoveFreeNotification(this);
 }
 
-void TqevDatabaseController::Loaded() { DatabaseControllerManager().RegisterController(this); }
+void TqevDatabaseController::Loaded() {
+  DatabaseControllerManager().RegisterController(this);
+}
 
 void TqevDatabaseController::SetConnection(TqevConnection* AConnection) {
   if (AConnection == FConnection) return;
@@ -84,7 +87,8 @@ TqevDatabaseController* TqevDatabaseControllerManager::GetItemByName(const std::
 }
 
 TqevDatabaseController* TqevDatabaseControllerManager::GetItem(int Index) const {
-  if (Index < 0 || Index >= ControllerCount()) throw EQEVDatabaseControllerManagerException("List index out of bounds");
+  if (Index < 0 || Index >= ControllerCount())
+    throw EQEVDatabaseControllerManagerException("List index out of bounds");
   return FControllerList[static_cast<std::size_t>(Index)].second;
 }
 
@@ -92,14 +96,16 @@ TqevDatabaseController* TqevDatabaseControllerManager::MainController() const {
   return FControllerList.empty() ? nullptr : FControllerList.front().second;
 }
 
-TqevDatabaseController* TqevDatabaseControllerManager::GetControllerByConnection(const TqevConnection* AConnection) const {
+TqevDatabaseController* TqevDatabaseControllerManager::GetControllerByConnection(
+    const TqevConnection* AConnection) const {
   if (AConnection == nullptr) return nullptr;
   for (const auto& entry : FControllerList)
     if (entry.second->Connection() == AConnection) return entry.second;
   return nullptr;
 }
 
-TqevDatabaseController* TqevDatabaseControllerManager::CheckController(TqevDatabaseController* AController) const {
+TqevDatabaseController* TqevDatabaseControllerManager::CheckController(
+    TqevDatabaseController* AController) const {
   return AController != nullptr ? AController : MainController();
 }
 
@@ -110,10 +116,13 @@ platform::sqlite::TValue VariantToSQLiteValue(const Variant& AValue) {
   using platform::sqlite::TValue;
   if (AValue.IsEmpty() || AValue.IsNull()) return TValue();
   switch (AValue.VarType()) {
-    case platform::rtti::varBoolean: return TValue(std::int64_t{AValue.AsBoolean() ? 1 : 0});
+    case platform::rtti::varBoolean:
+      return TValue(std::int64_t{AValue.AsBoolean() ? 1 : 0});
     case platform::rtti::varSingle:
-    case platform::rtti::varDouble: return TValue(AValue.AsDouble());
-    case platform::rtti::varCurrency: return TValue(AValue.AsCurrency().ToDouble());
+    case platform::rtti::varDouble:
+      return TValue(AValue.AsDouble());
+    case platform::rtti::varCurrency:
+      return TValue(AValue.AsCurrency().ToDouble());
     case platform::rtti::varUInt64: {
       const std::uint64_t u = AValue.AsUInt64();
       return u <= static_cast<std::uint64_t>(INT64_MAX) ? TValue(static_cast<std::int64_t>(u))
@@ -125,25 +134,32 @@ platform::sqlite::TValue VariantToSQLiteValue(const Variant& AValue) {
       if (dt.Value == platform::types::NoDateValue) return TValue();
       return TValue(platform::types::FormatDateTime("yyyy-mm-dd hh:nn:ss", dt.Value));
     }
-    case platform::rtti::varUString: return TValue(AValue.AsString());
-    default: return TValue(AValue.AsInt64());
+    case platform::rtti::varUString:
+      return TValue(AValue.AsString());
+    default:
+      return TValue(AValue.AsInt64());
   }
 }
 
 Variant SQLiteValueToVariant(const platform::sqlite::TValue& AValue) {
   using platform::sqlite::TValue;
   switch (AValue.Kind()) {
-    case TValue::TKind::Null: return Variant::Null();
-    case TValue::TKind::Integer: return Variant(AValue.AsInteger());
-    case TValue::TKind::Float: return Variant(AValue.AsFloat());
-    default: return Variant(AValue.AsText());
+    case TValue::TKind::Null:
+      return Variant::Null();
+    case TValue::TKind::Integer:
+      return Variant(AValue.AsInteger());
+    case TValue::TKind::Float:
+      return Variant(AValue.AsFloat());
+    default:
+      return Variant(AValue.AsText());
   }
 }
 
 // Detached result
 
 TqevSQLResult::TqevSQLResult(const std::vector<std::string>& AFieldNames) {
-  for (std::size_t i = 0; i < AFieldNames.size(); ++i) FFieldNames[UpperCase(AFieldNames[i])] = static_cast<int>(i);
+  for (std::size_t i = 0; i < AFieldNames.size(); ++i)
+    FFieldNames[UpperCase(AFieldNames[i])] = static_cast<int>(i);
 }
 
 void TqevSQLResult::AppendRecord() {
@@ -176,7 +192,8 @@ void TqevSQLResult::Rewind() {
 Variant TqevSQLResult::FieldValue(const std::string& AFieldName) const {
   if (FRecords.empty()) throw EQEVDatabaseControllerManagerException(SResultIsEmpty);
   auto it = FFieldNames.find(UpperCase(AFieldName));
-  if (it == FFieldNames.end()) throw EQEVDatabaseControllerManagerException(Format(SResultFieldNotFound, {AFieldName}));
+  if (it == FFieldNames.end())
+    throw EQEVDatabaseControllerManagerException(Format(SResultFieldNotFound, {AFieldName}));
   return FCurrentRecord[static_cast<std::size_t>(it->second)];
 }
 
@@ -213,9 +230,13 @@ void TqevParameters::Add(const std::string& AName, const Variant& AValue, TField
   FParameters[UpperCase(AName)] = {AValue, ADataType};
 }
 
-std::string TqevParameters::GetParamName(int Index) const { return std::next(FParameters.begin(), Index)->first; }
+std::string TqevParameters::GetParamName(int Index) const {
+  return std::next(FParameters.begin(), Index)->first;
+}
 
-Variant TqevParameters::GetParamValue(int Index) const { return std::next(FParameters.begin(), Index)->second.Value; }
+Variant TqevParameters::GetParamValue(int Index) const {
+  return std::next(FParameters.begin(), Index)->second.Value;
+}
 
 TFieldType TqevParameters::GetDataType(int Index) const {
   return std::next(FParameters.begin(), Index)->second.DataType;
@@ -223,11 +244,13 @@ TFieldType TqevParameters::GetDataType(int Index) const {
 
 Variant TqevParameters::ParamByName(const std::string& AParamName) const {
   auto it = FParameters.find(UpperCase(AParamName));
-  if (it == FParameters.end()) throw EQEVDatabaseControllerException("Parameter \"" + AParamName + "\" not found");
+  if (it == FParameters.end())
+    throw EQEVDatabaseControllerException("Parameter \"" + AParamName + "\" not found");
   return it->second.Value;
 }
 
-void TqevParameters::ParamsToArray(std::vector<std::string>& AParamNames, std::vector<Variant>& AParamValues) const {
+void TqevParameters::ParamsToArray(std::vector<std::string>& AParamNames,
+                                   std::vector<Variant>& AParamValues) const {
   AParamNames.clear();
   AParamValues.clear();
   for (const auto& [name, record] : FParameters) {
@@ -257,7 +280,8 @@ void TqevCustomEventAlerter::DoEvent(const std::string& AEvent) {
 
 int TqevDatabaseController::ExecSQL(const std::string& ASQL, const TqevParamNames& AParamNames,
                                     const TqevParamValues& AParamValues) {
-  return ExecuteInTransaction([&](TqevTransaction* T) { return ExecuteSQL(ASQL, AParamNames, AParamValues, T); });
+  return ExecuteInTransaction(
+      [&](TqevTransaction* T) { return ExecuteSQL(ASQL, AParamNames, AParamValues, T); });
 }
 
 int TqevDatabaseController::ExecSQL(const std::string& ASQL, const TqevParamNames& AParamNames,
@@ -268,7 +292,8 @@ int TqevDatabaseController::ExecSQL(const std::string& ASQL, const TqevParamName
 std::unique_ptr<TqevDataSet> TqevDatabaseController::ExecSQLResult(const std::string& ASQL,
                                                                    const TqevParamNames& AParamNames,
                                                                    const TqevParamValues& AParamValues) {
-  return ExecuteInTransaction([&](TqevTransaction* T) { return OpenQuery(ASQL, AParamNames, AParamValues, T); });
+  return ExecuteInTransaction(
+      [&](TqevTransaction* T) { return OpenQuery(ASQL, AParamNames, AParamValues, T); });
 }
 
 std::unique_ptr<TqevDataSet> TqevDatabaseController::ExecSQLResult(const std::string& ASQL,
@@ -281,7 +306,8 @@ std::unique_ptr<TqevDataSet> TqevDatabaseController::ExecSQLResult(const std::st
 void TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
                                            const TqevParamValues& AParamValues,
                                            const TqevExecSQLResult& AExecSQLResult) {
-  ExecuteInTransaction([&](TqevTransaction* T) { ExecSQLResult(ASQL, AParamNames, AParamValues, T, AExecSQLResult); });
+  ExecuteInTransaction(
+      [&](TqevTransaction* T) { ExecSQLResult(ASQL, AParamNames, AParamValues, T, AExecSQLResult); });
 }
 
 void TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
@@ -295,7 +321,8 @@ void TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const TqevPa
 void TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
                                            const TqevParamValues& AParamValues,
                                            std::unique_ptr<IqevSQLResult>& AResult) {
-  ExecuteInTransaction([&](TqevTransaction* T) { ExecSQLResult(ASQL, AParamNames, AParamValues, T, AResult); });
+  ExecuteInTransaction(
+      [&](TqevTransaction* T) { ExecSQLResult(ASQL, AParamNames, AParamValues, T, AResult); });
 }
 
 void TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
@@ -310,7 +337,8 @@ void TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const TqevPa
   auto result = std::make_unique<TqevSQLResult>(names);
   while (!dataSet->Eof()) {
     result->AppendRecord();
-    for (int i = 0; i < dataSet->FieldCount(); ++i) result->SetValue(i, SQLiteValueToVariant(dataSet->Fields(i).Value()));
+    for (int i = 0; i < dataSet->FieldCount(); ++i)
+      result->SetValue(i, SQLiteValueToVariant(dataSet->Fields(i).Value()));
     dataSet->Next();
   }
   result->Rewind();
@@ -318,13 +346,16 @@ void TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const TqevPa
 }
 
 Variant TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const std::string& AResultFieldName,
-                                              const TqevParamNames& AParamNames, const TqevParamValues& AParamValues) {
-  return ExecuteInTransaction(
-      [&](TqevTransaction* T) { return ExecSQLResult(ASQL, AResultFieldName, AParamNames, AParamValues, T); });
+                                              const TqevParamNames& AParamNames,
+                                              const TqevParamValues& AParamValues) {
+  return ExecuteInTransaction([&](TqevTransaction* T) {
+    return ExecSQLResult(ASQL, AResultFieldName, AParamNames, AParamValues, T);
+  });
 }
 
 Variant TqevDatabaseController::ExecSQLResult(const std::string& ASQL, const std::string& AResultFieldName,
-                                              const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+                                              const TqevParamNames& AParamNames,
+                                              const TqevParamValues& AParamValues,
                                               TqevTransaction* ATransaction) {
   std::unique_ptr<TqevDataSet> dataSet = OpenQuery(ASQL, AParamNames, AParamValues, ATransaction);
   if (!dataSet) return Variant::Null();
@@ -352,7 +383,9 @@ void TqevDatabaseController::NoFreeExecSQLQueryIfEmpty(const std::function<void(
   FFreeExecSQLQueryIfEmpty = true;
 }
 
-Variant TqevDatabaseController::GetParamValue(TqevDataSet*, const std::string&) { return Variant::Null(); }
+Variant TqevDatabaseController::GetParamValue(TqevDataSet*, const std::string&) {
+  return Variant::Null();
+}
 
 // SQL literals
 
@@ -376,15 +409,19 @@ std::string TqevDatabaseController::VarToSQLString(const Variant& AValue, TField
     case ftString:
     case ftFixedChar:
     case ftWideString:
-    case ftFixedWideChar: return Quoted(AValue.AsString());
+    case ftFixedWideChar:
+      return Quoted(AValue.AsString());
     case ftSmallint:
     case ftInteger:
     case ftAutoInc:
-    case ftLargeint: return AValue.AsString();
-    case ftBoolean: return AValue.AsBoolean() ? "1" : "0";
+    case ftLargeint:
+      return AValue.AsString();
+    case ftBoolean:
+      return AValue.AsBoolean() ? "1" : "0";
     case ftFloat:
     case ftCurrency:
-    case ftBCD: return platform::text::FloatToStrGeneral(AValue.AsDouble(), 15, '.');
+    case ftBCD:
+      return platform::text::FloatToStrGeneral(AValue.AsDouble(), 15, '.');
     case ftDate:
     case ftTime:
     case ftDateTime:
@@ -402,7 +439,9 @@ std::string TqevDatabaseController::VarToSQLString(const Variant& AValue, TField
       const std::string text = AValue.AsString();
       return TrimWhiteSpace(text).empty() ? "null" : Quoted(text);
     }
-    default: break;
+    default:
+      break;
   }
-  throw EQEVDatabaseControllerException(Format(SUnsupportedFieldType, {platform::sqlite::FieldTypeName(AFieldType)}));
+  throw EQEVDatabaseControllerException(
+      Format(SUnsupportedFieldType, {platform::sqlite::FieldTypeName(AFieldType)}));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform.rtti.variant.h"
 #include "platform.sqlite.connection.h"
 #include "platform.sqlite.dataset.h"
 #include "platform.sqlite.transaction.h"
 #include "platform.text.formatsettings.h"
-#include "platform.rtti.variant.h"
 #include "platform.types.datetime.h"
 #include "qev.database.h"
 
@@ -17,9 +17,12 @@
 TLY_DECLARE_EXCEPTION(EQEVDatabaseControllerException, EQEVException);
 TLY_DECLARE_EXCEPTION(EQEVDatabaseControllerManagerException, EQEVException);
 
-inline constexpr const char* SConnectionAlreadyOwned = "Ehhez a connectionhoz \"%s\", már tartozik adatbázis vezérlő!";
-inline constexpr const char* SControllerNotRegistered = "Ez az adatbázis vezérlő \"%s\" nincs beregisztrálva!";
-inline constexpr const char* SControllerNameNotFound = "Ilyen néven \"%s\" nincs adatbázis vezérlő beregisztrálva!!";
+inline constexpr const char* SConnectionAlreadyOwned =
+    "Ehhez a connectionhoz \"%s\", már tartozik adatbázis vezérlő!";
+inline constexpr const char* SControllerNotRegistered =
+    "Ez az adatbázis vezérlő \"%s\" nincs beregisztrálva!";
+inline constexpr const char* SControllerNameNotFound =
+    "Ilyen néven \"%s\" nincs adatbázis vezérlő beregisztrálva!!";
 inline constexpr const char* SUnsupportedFieldType = "Nem támogatott mezőtípus %s!";
 inline constexpr const char* SResultIsEmpty = "A lekérdezés nem tartalmaz adatokat!";
 inline constexpr const char* SResultFieldNotFound = "A mező \"%s\" nem létezik!";
@@ -42,8 +45,8 @@ public:
   TqevSQLValue() = default;
   TqevSQLValue(TqevFileBlob AFile) : FFile(std::move(AFile.FileName)), FIsFile(true) {}
   template <typename T>
-    requires std::constructible_from<Variant, T&&>
-  TqevSQLValue(T&& AValue) : FValue(Variant(std::forward<T>(AValue))) {}
+  requires std::constructible_from<Variant, T&&> TqevSQLValue(T&& AValue)
+      : FValue(Variant(std::forward<T>(AValue))) {}
 
   const Variant& Value() const noexcept { return FValue; }
   bool IsFileBlob() const noexcept { return FIsFile; }
@@ -117,7 +120,8 @@ public:
   virtual Variant GetParamValue(int Index) const = 0;
   virtual TFieldType GetDataType(int Index) const = 0;
   virtual Variant ParamByName(const std::string& AParamName) const = 0;
-  virtual void ParamsToArray(std::vector<std::string>& AParamNames, std::vector<Variant>& AParamValues) const = 0;
+  virtual void ParamsToArray(std::vector<std::string>& AParamNames,
+                             std::vector<Variant>& AParamValues) const = 0;
 };
 
 class TqevParameters : public IqevParameters {
@@ -128,7 +132,8 @@ public:
   Variant GetParamValue(int Index) const override;
   TFieldType GetDataType(int Index) const override;
   Variant ParamByName(const std::string& AParamName) const override;
-  void ParamsToArray(std::vector<std::string>& AParamNames, std::vector<Variant>& AParamValues) const override;
+  void ParamsToArray(std::vector<std::string>& AParamNames,
+                     std::vector<Variant>& AParamValues) const override;
 
 private:
   std::map<std::string, TqevParamRecord> FParameters;
@@ -139,7 +144,8 @@ class TqevDatabaseController;
 // Listens for named database events.
 class TqevCustomEventAlerter {
 public:
-  using TqevEventAlerterEvent = std::function<void(TqevCustomEventAlerter& Sender, const std::string& AEvent)>;
+  using TqevEventAlerterEvent =
+      std::function<void(TqevCustomEventAlerter& Sender, const std::string& AEvent)>;
 
   explicit TqevCustomEventAlerter(TqevDatabaseController* AController) : FController(AController) {}
   virtual ~TqevCustomEventAlerter() = default;
@@ -229,21 +235,25 @@ public:
   void CommitTransaction(TqevTransaction* ATransaction, bool AClose);
   void RollbackTransaction(TqevTransaction* ATransaction, bool AClose);
 
-  int ExecSQL(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues);
+  int ExecSQL(const std::string& ASQL, const TqevParamNames& AParamNames,
+              const TqevParamValues& AParamValues);
   int ExecSQL(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
               TqevTransaction* ATransaction);
   std::unique_ptr<TqevDataSet> ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
                                              const TqevParamValues& AParamValues);
   std::unique_ptr<TqevDataSet> ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
-                                             const TqevParamValues& AParamValues, TqevTransaction* ATransaction);
-  void ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+                                             const TqevParamValues& AParamValues,
+                                             TqevTransaction* ATransaction);
+  void ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
+                     const TqevParamValues& AParamValues, const TqevExecSQLResult& AExecSQLResult);
+  void ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
+                     const TqevParamValues& AParamValues, TqevTransaction* ATransaction,
                      const TqevExecSQLResult& AExecSQLResult);
-  void ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
-                     TqevTransaction* ATransaction, const TqevExecSQLResult& AExecSQLResult);
-  void ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+  void ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
+                     const TqevParamValues& AParamValues, std::unique_ptr<IqevSQLResult>& AResult);
+  void ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames,
+                     const TqevParamValues& AParamValues, TqevTransaction* ATransaction,
                      std::unique_ptr<IqevSQLResult>& AResult);
-  void ExecSQLResult(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
-                     TqevTransaction* ATransaction, std::unique_ptr<IqevSQLResult>& AResult);
   Variant ExecSQLResult(const std::string& ASQL, const std::string& AResultFieldName,
                         const TqevParamNames& AParamNames, const TqevParamValues& AParamValues);
   Variant ExecSQLResult(const std::string& ASQL, const std::string& AResultFieldName,
@@ -257,7 +267,8 @@ protected:
   virtual int ExecuteSQL(const std::string& ASQL, const TqevParamNames& AParamNames,
                          const TqevParamValues& AParamValues, TqevTransaction* ATransaction) = 0;
   virtual std::unique_ptr<TqevDataSet> OpenQuery(const std::string& ASQL, const TqevParamNames& AParamNames,
-                                                 const TqevParamValues& AParamValues, TqevTransaction* ATransaction) = 0;
+                                                 const TqevParamValues& AParamValues,
+                                                 TqevTransaction* ATransaction) = 0;
   virtual void PostDatabaseEvent(const std::string& AEventName, TqevTransaction* ATransaction) = 0;
 
   // Runs the work in a transaction of its own: committed after it, rolled back when it raises.

@@ -4,12 +4,13 @@
 
 std::string DatabaseKindName(int AKind) {
   static const char* const names[DatabaseKindCount] = {
-      "",          "DBX",      "ODBC",           "MSSL",     "MSAccess",   "DB2",    "MySQL",
-      "Oracle",    "SQLAnywhere", "Advantage",   "InterBase", "InterBase Lite", "Firebird", "PostgreSQL",
-      "SQLite",    "NexusDB",  "DataSnap",       "Informix", "Teradata",   "MongoDB"};
+      "",       "DBX",         "ODBC",      "MSSL",      "MSAccess",       "DB2",      "MySQL",
+      "Oracle", "SQLAnywhere", "Advantage", "InterBase", "InterBase Lite", "Firebird", "PostgreSQL",
+      "SQLite", "NexusDB",     "DataSnap",  "Informix",  "Teradata",       "MongoDB"};
   return AKind >= 0 && AKind < DatabaseKindCount ? names[AKind] : "";
 }
 
 void RaiseNotDefinedInDriver(const std::string& AOperationName, int AKind) {
-  throw EQEVDatabaseException(platform::text::Format(SNotDefinedInDriver, {AOperationName, DatabaseKindName(AKind)}));
+  throw EQEVDatabaseException(
+      platform::text::Format(SNotDefinedInDriver, {AOperationName, DatabaseKindName(AKind)}));
 }

@@ -35,8 +35,12 @@ void Register(TFieldType AType) {
 
 }  // namespace
 
-void TqevStringField::SetAsString(const std::string& AValue) { StoreTrimmed(*this, AValue); }
-void TqevWideStringField::SetAsString(const std::string& AValue) { StoreTrimmed(*this, AValue); }
+void TqevStringField::SetAsString(const std::string& AValue) {
+  StoreTrimmed(*this, AValue);
+}
+void TqevWideStringField::SetAsString(const std::string& AValue) {
+  StoreTrimmed(*this, AValue);
+}
 
 void RegisterFieldClasses() {
   static std::once_flag once;

@@ -4,8 +4,8 @@
 #include "platform.sqlite.query.h"
 #include "platform.sqlite.table.h"
 #include "platform.text.casing.h"
-#include "platform.types.datetime.h"
 #include "platform.text.format.h"
+#include "platform.types.datetime.h"
 #include "qev.database.fields.h"
 
 #include <fstream>
@@ -20,9 +20,9 @@ using platform::text::UpperCase;
 
 namespace {
 
-const char* const DriverIDs[DatabaseKindCount] = {"",   "TDBX", "ODBC",   "MSSQL", "MSAcc", "DB2", "MySQL",
-                                                  "Ora", "ASA", "ADS",    "IB",    "IBLite", "FB",  "PG",
-                                                  "SQLite", "Nexus", "DS", "Infx",  "TData", "Mongo"};
+const char* const DriverIDs[DatabaseKindCount] = {
+    "",   "TDBX",   "ODBC", "MSSQL", "MSAcc",  "DB2",   "MySQL", "Ora",  "ASA",   "ADS",
+    "IB", "IBLite", "FB",   "PG",    "SQLite", "Nexus", "DS",    "Infx", "TData", "Mongo"};
 
 std::string Unquote(const std::string& AWord) {
   if (AWord.size() < 2 || AWord.front() != '\'' || AWord.back() != '\'') return AWord;
@@ -41,12 +41,18 @@ std::string ReplaceAll(std::string AText, const std::string& AFrom, const std::s
 }
 
 const char* const FirebirdObjectQueries[] = {
-    "select RDB$EXCEPTION_NAME as NAME from RDB$EXCEPTIONS where (RDB$SYSTEM_FLAG is null) or (RDB$SYSTEM_FLAG = 0) order by RDB$EXCEPTION_NAME",
-    "select RDB$GENERATOR_NAME as NAME from RDB$GENERATORS where (RDB$SYSTEM_FLAG is null) or (RDB$SYSTEM_FLAG = 0) order by RDB$GENERATOR_NAME",
-    "select RDB$FUNCTION_NAME as NAME from RDB$FUNCTIONS where (RDB$SYSTEM_FLAG is null) or (RDB$SYSTEM_FLAG = 0) order by RDB$FUNCTION_NAME",
-    "select RDB$RELATION_NAME as NAME from RDB$RELATIONS where RDB$FLAGS = 1 and RDB$VIEW_SOURCE is null order by RDB$RELATION_NAME",
-    "select RDB$RELATION_NAME as NAME from RDB$RELATIONS where RDB$FLAGS = 1 and RDB$VIEW_SOURCE is not null order by RDB$RELATION_NAME",
-    "select RDB$PROCEDURE_NAME as NAME from RDB$PROCEDURES where (RDB$SYSTEM_FLAG is null) or (RDB$SYSTEM_FLAG = 0) order by RDB$PROCEDURE_NAME",
+    "select RDB$EXCEPTION_NAME as NAME from RDB$EXCEPTIONS where (RDB$SYSTEM_FLAG is null) or "
+    "(RDB$SYSTEM_FLAG = 0) order by RDB$EXCEPTION_NAME",
+    "select RDB$GENERATOR_NAME as NAME from RDB$GENERATORS where (RDB$SYSTEM_FLAG is null) or "
+    "(RDB$SYSTEM_FLAG = 0) order by RDB$GENERATOR_NAME",
+    "select RDB$FUNCTION_NAME as NAME from RDB$FUNCTIONS where (RDB$SYSTEM_FLAG is null) or (RDB$SYSTEM_FLAG "
+    "= 0) order by RDB$FUNCTION_NAME",
+    "select RDB$RELATION_NAME as NAME from RDB$RELATIONS where RDB$FLAGS = 1 and RDB$VIEW_SOURCE is null "
+    "order by RDB$RELATION_NAME",
+    "select RDB$RELATION_NAME as NAME from RDB$RELATIONS where RDB$FLAGS = 1 and RDB$VIEW_SOURCE is not null "
+    "order by RDB$RELATION_NAME",
+    "select RDB$PROCEDURE_NAME as NAME from RDB$PROCEDURES where (RDB$SYSTEM_FLAG is null) or "
+    "(RDB$SYSTEM_FLAG = 0) order by RDB$PROCEDURE_NAME",
 };
 
 }  // namespace
@@ -76,7 +82,9 @@ std::string KeywordValue(const std::vector<std::string>& AWords, const std::stri
   return {};
 }
 
-TqevFireDACController::TqevFireDACController() { RegisterFieldClasses(); }
+TqevFireDACController::TqevFireDACController() {
+  RegisterFieldClasses();
+}
 
 TqevConnection& TqevFireDACController::CheckedConnection() const {
   if (Connection() == nullptr) throw EQEVDatabaseException("The controller has no connection");
@@ -96,9 +104,12 @@ std::unique_ptr<TqevTransaction> TqevFireDACController::CreateTransaction(int AK
   return transaction;
 }
 
-void TqevFireDACController::SetConnectionActive(bool AActive) { CheckedConnection().SetConnected(AActive); }
+void TqevFireDACController::SetConnectionActive(bool AActive) {
+  CheckedConnection().SetConnected(AActive);
+}
 
-void TqevFireDACController::SetConnectionParam(const std::string& AParamName, const std::string& AParamValue) {
+void TqevFireDACController::SetConnectionParam(const std::string& AParamName,
+                                               const std::string& AParamValue) {
   CheckedConnection().SetParam(AParamName, AParamValue);
 }
 
@@ -108,9 +119,12 @@ void TqevFireDACController::CreateDatabase(const std::vector<std::string>& APara
   for (std::size_t i = 0; i < AParams.size(); ++i) {
     const std::string word = UpperCase(AParams[i]);
     auto next = [&](std::size_t at) { return at < AParams.size() ? Unquote(AParams[at]) : std::string(); };
-    if (word == "DATABASE") database = next(++i);
-    else if (word == "USER") user = next(++i);
-    else if (word == "PASSWORD") password = next(++i);
+    if (word == "DATABASE")
+      database = next(++i);
+    else if (word == "USER")
+      user = next(++i);
+    else if (word == "PASSWORD")
+      password = next(++i);
     else if (word == "PAGE_SIZE") {
       pageSize = next(i + 2);
       i += 2;
@@ -171,9 +185,12 @@ bool TqevFireDACController::IsConnectionActive(const TqevTransaction* ATransacti
   return ATransaction && ATransaction->Connection() && ATransaction->Connection()->Connected();
 }
 
-bool TqevFireDACController::IsConnectionActive() const { return Connection() && Connection()->Connected(); }
+bool TqevFireDACController::IsConnectionActive() const {
+  return Connection() && Connection()->Connected();
+}
 
-std::unique_ptr<TqevConnection> TqevFireDACController::CloneConnection(const TqevConnection& ASourceConnection) {
+std::unique_ptr<TqevConnection> TqevFireDACController::CloneConnection(
+    const TqevConnection& ASourceConnection) {
   auto connection = std::make_unique<TqevConnection>();
   connection->ClearParams();
   for (const auto& [name, value] : ASourceConnection.Params()) connection->SetParam(name, value);
@@ -203,12 +220,18 @@ bool TqevFireDACController::StartTransaction(TqevTransaction* ATransaction, bool
   return !wasActive;
 }
 
-void TqevFireDACController::StopTransaction(TqevTransaction* ATransaction, TqevTransactionEnd ATransactionEnd) {
+void TqevFireDACController::StopTransaction(TqevTransaction* ATransaction,
+                                            TqevTransactionEnd ATransactionEnd) {
   if (!ATransaction->Active()) return;
   switch (ATransactionEnd) {
-    case teNone: break;
-    case teRollback: ATransaction->Rollback(); break;
-    case teCommit: ATransaction->Commit(); break;
+    case teNone:
+      break;
+    case teRollback:
+      ATransaction->Rollback();
+      break;
+    case teCommit:
+      ATransaction->Commit();
+      break;
     case teRollbackRetaining:
       ATransaction->Rollback();
       if (!ATransaction->Active()) ATransaction->StartTransaction();
@@ -232,10 +255,11 @@ bool TqevFireDACController::CheckSQL(const std::string& ASQL, std::string& AErro
 }
 
 std::int64_t TqevFireDACController::InternalGetGeneratorValue(const std::string& AName, int AStep) {
-  const TValue value = ServerValue("InternalGetGeneratorValue",
-                                   "execute block returns (OUT_GENERATORVALUE bigint) as begin OUT_GENERATORVALUE = gen_id(" +
-                                       AName + "," + std::to_string(AStep) + "); suspend; end",
-                                   "OUT_GENERATORVALUE");
+  const TValue value =
+      ServerValue("InternalGetGeneratorValue",
+                  "execute block returns (OUT_GENERATORVALUE bigint) as begin OUT_GENERATORVALUE = gen_id(" +
+                      AName + "," + std::to_string(AStep) + "); suspend; end",
+                  "OUT_GENERATORVALUE");
   return value.IsNull() ? -1 : value.AsInteger();
 }
 
@@ -247,7 +271,8 @@ std::int64_t TqevFireDACController::GetNextGeneratorValue(const std::string& ANa
   return InternalGetGeneratorValue(AName, 1);
 }
 
-TValue TqevFireDACController::ServerValue(const char* AOperation, const std::string& ASQL, const char* AColumn) {
+TValue TqevFireDACController::ServerValue(const char* AOperation, const std::string& ASQL,
+                                          const char* AColumn) {
   if (GetDatabaseKind() != dkFirebird) RaiseNotDefinedInDriver(AOperation, GetDatabaseKind());
   return ExecuteInTransaction([&](TqevTransaction*) {
     auto query = platform::sqlite::OpenQuery(CheckedConnection(), ASQL);
@@ -268,24 +293,28 @@ void TqevFireDACController::GetObjectNames(TqevDBContainer AContainer, std::vect
   }
   ExecuteInTransaction([&](TqevTransaction*) {
     auto query = platform::sqlite::OpenQuery(CheckedConnection(), sql);
-    for (query->First(); !query->Eof(); query->Next()) ANames.push_back(query->FieldByName("NAME").AsString());
+    for (query->First(); !query->Eof(); query->Next())
+      ANames.push_back(query->FieldByName("NAME").AsString());
   });
 }
 
-void TqevFireDACController::GetFieldNames(const std::string& ATableOrViewName, std::vector<std::string>& ANames) {
+void TqevFireDACController::GetFieldNames(const std::string& ATableOrViewName,
+                                          std::vector<std::string>& ANames) {
   const int kind = GetDatabaseKind();
   if (kind != dkSQLite && kind != dkFirebird) RaiseNotDefinedInDriver("GetFieldNames", kind);
   ANames.clear();
   std::string name = ATableOrViewName;
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
   // The name is bound as a value, so no text of it reaches the statement.
-  const std::string sql = kind == dkSQLite ? "select name as NAME from pragma_table_info(:NAME)"
-                                           : "select RDB$FIELD_NAME as FIELDNAME\r\nfrom RDB$RELATION_FIELDS\r\n"
-                                             "where RDB$RELATION_NAME = :NAME\r\norder by RDB$FIELD_NAME";
+  const std::string sql = kind == dkSQLite
+                              ? "select name as NAME from pragma_table_info(:NAME)"
+                              : "select RDB$FIELD_NAME as FIELDNAME\r\nfrom RDB$RELATION_FIELDS\r\n"
+                                "where RDB$RELATION_NAME = :NAME\r\norder by RDB$FIELD_NAME";
   const char* column = kind == dkSQLite ? "NAME" : "FIELDNAME";
   ExecuteInTransaction([&](TqevTransaction*) {
     auto query = platform::sqlite::OpenQuery(CheckedConnection(), sql, {{"NAME", name}});
-    for (query->First(); !query->Eof(); query->Next()) ANames.push_back(query->FieldByName(column).AsString());
+    for (query->First(); !query->Eof(); query->Next())
+      ANames.push_back(query->FieldByName(column).AsString());
   });
 }
 
@@ -305,22 +334,31 @@ platform::types::TDateTime DateTimeOf(const TValue& AValue) {
 }  // namespace
 
 platform::types::TDate TqevFireDACController::GetServerDate() {
-  return platform::types::TDate(DateTimeOf(ServerValue("GetServerDate", "select current_date as SERVERDATE from rdb$database", "SERVERDATE")).Value);
+  return platform::types::TDate(
+      DateTimeOf(
+          ServerValue("GetServerDate", "select current_date as SERVERDATE from rdb$database", "SERVERDATE"))
+          .Value);
 }
 
 platform::types::TTime TqevFireDACController::GetServerTime() {
-  return platform::types::TTime(DateTimeOf(ServerValue("GetServerTime", "select current_time as SERVERTIME from rdb$database", "SERVERTIME")).Value);
+  return platform::types::TTime(
+      DateTimeOf(
+          ServerValue("GetServerTime", "select current_time as SERVERTIME from rdb$database", "SERVERTIME"))
+          .Value);
 }
 
 platform::types::TDateTime TqevFireDACController::GetServerTimeStamp() {
-  return DateTimeOf(ServerValue("GetServerTimeStamp", "select current_timestamp as SERVERTIMESTAMP from rdb$database", "SERVERTIMESTAMP"));
+  return DateTimeOf(ServerValue("GetServerTimeStamp",
+                                "select current_timestamp as SERVERTIMESTAMP from rdb$database",
+                                "SERVERTIMESTAMP"));
 }
 
 int TqevFireDACController::GetConnectedUserCount() {
   if (GetDatabaseKind() == dkSQLite) return 1;
-  return static_cast<int>(ServerValue("GetConnectedUserCount",
-                                      "select count(distinct MON$REMOTE_PID) as USERCOUNT from MON$ATTACHMENTS", "USERCOUNT")
-                              .AsInteger());
+  return static_cast<int>(
+      ServerValue("GetConnectedUserCount",
+                  "select count(distinct MON$REMOTE_PID) as USERCOUNT from MON$ATTACHMENTS", "USERCOUNT")
+          .AsInteger());
 }
 
 std::unique_ptr<TqevDataSet> TqevFireDACController::CreateQuery(TqevTransaction* ATransaction) {
@@ -330,7 +368,9 @@ std::unique_ptr<TqevDataSet> TqevFireDACController::CreateQuery(TqevTransaction*
   return query;
 }
 
-void TqevFireDACController::RefreshRecord(TqevDataSet* AQuery) { AQuery->Refresh(); }
+void TqevFireDACController::RefreshRecord(TqevDataSet* AQuery) {
+  AQuery->Refresh();
+}
 
 TqevTransaction* TqevFireDACController::GetTransaction(TqevDataSet* AQuery, bool AUpdate) {
   if (auto* query = dynamic_cast<TSQLiteQuery*>(AQuery))
@@ -367,7 +407,8 @@ void TqevFireDACController::SetIndexFieldNames(TqevDataSet* AQuery, const std::s
 
 // Statements
 
-platform::sqlite::TParams BindParameters(const TqevParamNames& AParamNames, const TqevParamValues& AParamValues) {
+platform::sqlite::TParams BindParameters(const TqevParamNames& AParamNames,
+                                         const TqevParamValues& AParamValues) {
   if (AParamNames.size() != AParamValues.size())
     throw EQEVDatabaseException("The parameter names and values differ in number");
   platform::sqlite::TParams params;
@@ -394,11 +435,13 @@ int TqevFireDACController::ExecuteSQL(const std::string& ASQL, const TqevParamNa
   return platform::sqlite::Execute(CheckedConnection(), ASQL, params);
 }
 
-std::unique_ptr<TqevDataSet> TqevFireDACController::OpenQuery(const std::string& ASQL, const TqevParamNames& AParamNames,
+std::unique_ptr<TqevDataSet> TqevFireDACController::OpenQuery(const std::string& ASQL,
+                                                              const TqevParamNames& AParamNames,
                                                               const TqevParamValues& AParamValues,
                                                               TqevTransaction* ATransaction) {
   if (ATransaction == nullptr) throw EQEVDatabaseException(STransactionRequired);
-  auto query = std::make_unique<TSQLiteQuery>(CheckedConnection(), ASQL, BindParameters(AParamNames, AParamValues));
+  auto query =
+      std::make_unique<TSQLiteQuery>(CheckedConnection(), ASQL, BindParameters(AParamNames, AParamValues));
   query->Transaction = ATransaction;
   query->UpdateTransaction = ATransaction;
   StartTransaction(ATransaction, false);
@@ -414,7 +457,8 @@ void TqevFireDACController::PostDatabaseEvent(const std::string& AEventName, Tqe
           ATransaction);
 }
 
-bool TqevFireDACController::CheckValueIsExistsInMemTable(TqevDataSet* AMemTable, const std::string& AFieldName,
+bool TqevFireDACController::CheckValueIsExistsInMemTable(TqevDataSet* AMemTable,
+                                                         const std::string& AFieldName,
                                                          const Variant& AValue) {
   const std::string keyName = AMemTable->KeyFields().substr(0, AMemTable->KeyFields().find(';'));
   if (keyName.empty()) throw EQEVDatabaseControllerException(Format(SKeyFieldsNotSet, {AMemTable->Name}));
@@ -431,8 +475,10 @@ bool TqevFireDACController::CheckValueIsExistsInMemTable(TqevDataSet* AMemTable,
   return false;
 }
 
-void TqevFireDACController::SetParamValue(TqevDataSet* AQuery, const std::string& AName, const Variant& AValue) {
-  if (auto* query = dynamic_cast<TSQLiteQuery*>(AQuery)) query->SetParamValue(AName, VariantToSQLiteValue(AValue));
+void TqevFireDACController::SetParamValue(TqevDataSet* AQuery, const std::string& AName,
+                                          const Variant& AValue) {
+  if (auto* query = dynamic_cast<TSQLiteQuery*>(AQuery))
+    query->SetParamValue(AName, VariantToSQLiteValue(AValue));
 }
 
 Variant TqevFireDACController::GetParamValue(TqevDataSet* AQuery, const std::string& AName) {
@@ -441,7 +487,8 @@ Variant TqevFireDACController::GetParamValue(TqevDataSet* AQuery, const std::str
   return value ? SQLiteValueToVariant(*value) : Variant::Null();
 }
 
-bool TqevFireDACController::GetParamNamesAndValues(TqevDataSet* AQuery, std::unique_ptr<IqevParameters>& AValues) {
+bool TqevFireDACController::GetParamNamesAndValues(TqevDataSet* AQuery,
+                                                   std::unique_ptr<IqevParameters>& AValues) {
   AValues.reset();
   auto* query = dynamic_cast<TSQLiteQuery*>(AQuery);
   if (query == nullptr) return false;
@@ -450,7 +497,8 @@ bool TqevFireDACController::GetParamNamesAndValues(TqevDataSet* AQuery, std::uni
   auto parameters = std::make_unique<TqevParameters>();
   for (const std::string& name : names) {
     const TValue* value = query->FindParam(name);
-    parameters->Add(UpperCase(name), value ? SQLiteValueToVariant(*value) : Variant::Null(), TFieldType::ftUnknown);
+    parameters->Add(UpperCase(name), value ? SQLiteValueToVariant(*value) : Variant::Null(),
+                    TFieldType::ftUnknown);
   }
   AValues = std::move(parameters);
   return true;

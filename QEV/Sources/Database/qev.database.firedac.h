@@ -49,10 +49,11 @@ public:
   std::unique_ptr<TqevCustomEventAlerter> CreateAllerter() override;
 
 protected:
-  int ExecuteSQL(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
-                 TqevTransaction* ATransaction) override;
+  int ExecuteSQL(const std::string& ASQL, const TqevParamNames& AParamNames,
+                 const TqevParamValues& AParamValues, TqevTransaction* ATransaction) override;
   std::unique_ptr<TqevDataSet> OpenQuery(const std::string& ASQL, const TqevParamNames& AParamNames,
-                                         const TqevParamValues& AParamValues, TqevTransaction* ATransaction) override;
+                                         const TqevParamValues& AParamValues,
+                                         TqevTransaction* ATransaction) override;
   void PostDatabaseEvent(const std::string& AEventName, TqevTransaction* ATransaction) override;
 
 private:
@@ -74,7 +75,8 @@ protected:
 };
 
 // The statement parameters of parallel name and value arrays; a file blob is read here.
-platform::sqlite::TParams BindParameters(const TqevParamNames& AParamNames, const TqevParamValues& AParamValues);
+platform::sqlite::TParams BindParameters(const TqevParamNames& AParamNames,
+                                         const TqevParamValues& AParamValues);
 
 inline constexpr const char* SKeyFieldsNotSet = "KeyFields is not set in UpdateUptions %s";
 
@@ -88,4 +90,5 @@ std::string IndexFieldNamesOf(const std::string& AIndexFieldNames);
 // The value of a connection keyword in the words of a script command: the word after it, its
 // surrounding single quotes removed (doubled inner quotes made single); "" when it is the last
 // word; `found` tells whether the keyword is there at all.
-std::string KeywordValue(const std::vector<std::string>& AWords, const std::string& AKeyword, bool* found = nullptr);
+std::string KeywordValue(const std::vector<std::string>& AWords, const std::string& AKeyword,
+                         bool* found = nullptr);

@@ -70,16 +70,17 @@ bool FileExists(const std::string& AFileName) {
 std::vector<uint8_t> Deflate(const std::string& AData) {
   uLongf size = compressBound(static_cast<uLong>(AData.size()));
   std::vector<uint8_t> out(size);
-  if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(AData.data()), static_cast<uLong>(AData.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK)
+  if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(AData.data()),
+                static_cast<uLong>(AData.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
     throw EqevMultiScriptException("zlib compress failed");
   out.resize(size);
   return out;
 }
 
-// Inflates one zlib stream into AOut; false when the stream is damaged, ends early, or AOut would pass ALimit.
+// Inflates one zlib stream into AOut; false when the stream is damaged, ends early, or AOut would pass
+// ALimit.
 bool Inflate(const std::vector<uint8_t>& AChunk, std::ostream& AOut, size_t& AWritten, size_t ALimit) {
-  z_stream zs {};
+  z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return false;
   zs.next_in = const_cast<Bytef*>(AChunk.data());
   zs.avail_in = static_cast<uInt>(AChunk.size());
@@ -120,13 +121,17 @@ TVersionString TVersionString::FromText(std::string_view AUtf8) {
   return result;
 }
 
-std::string TVersionString::ToText() const { return platform::text::AnsiToUtf8(Bytes()); }
+std::string TVersionString::ToText() const {
+  return platform::text::AnsiToUtf8(Bytes());
+}
 
 TqevDatabaseMultiScript::~TqevDatabaseMultiScript() {
   if (FMultiScrpt >= 0) ::close(FMultiScrpt);
 }
 
-void TqevDatabaseMultiScript::SetActive(bool) { OpenMultiScript(false); }
+void TqevDatabaseMultiScript::SetActive(bool) {
+  OpenMultiScript(false);
+}
 
 std::string TqevDatabaseMultiScript::FirstVersion() const {
   return Active() && !FVersionHeaders.empty() ? FVersionHeaders.front().Version.ToText() : std::string();
@@ -200,7 +205,8 @@ void TqevDatabaseMultiScript::ReadTable() {
     std::memcpy(h.Version.Chars, entry + 1, h.Version.Length);
     h.ScriptPos = static_cast<int64_t>(GetLE(entry + 16, 8));
     h.ScriptLen = static_cast<int64_t>(GetLE(entry + 24, 8));
-    if (h.ScriptPos < 0 || h.ScriptLen < 0 || h.ScriptPos > FFileSize || h.ScriptLen > FFileSize - h.ScriptPos)
+    if (h.ScriptPos < 0 || h.ScriptLen < 0 || h.ScriptPos > FFileSize ||
+        h.ScriptLen > FFileSize - h.ScriptPos)
       RaiseBadFile("hibás script pozíció");
   }
   FHeader.VersionHeaderCount = count;
@@ -279,13 +285,13 @@ void TqevDatabaseMultiScript::AddScript(std::istream& AStream, const std::string
 }
 
 void TqevDatabaseMultiScript::WriteWithScript(std::istream& AStream, const std::string& AVersion) {
-
   TVersionString version = TVersionString::FromText(AVersion);
   const std::string versionText = version.ToText();
   int count = Count();
   int position = count;
   if (count > 0 && CompareVersionStrings(versionText, FVersionHeaders.back().Version.ToText()) != 1) {
-    if (IndexOfVersion(versionText) >= 0) throw EqevMultiScriptException(Format(SVersionExists, {versionText}));
+    if (IndexOfVersion(versionText) >= 0)
+      throw EqevMultiScriptException(Format(SVersionExists, {versionText}));
     position = 0;
     for (int i = count - 1; i >= 0; --i) {
       int cmp = CompareVersionStrings(FVersionHeaders[size_t(i)].Version.ToText(), versionText);

@@ -69,7 +69,8 @@ public:
   void CloseMultiScript();
 
   void ExtractScript(std::ostream& AStream, const std::string& AFromVersion, const std::string& AToVersion);
-  void ExtractScript(const std::string& AFileName, const std::string& AFromVersion, const std::string& AToVersion);
+  void ExtractScript(const std::string& AFileName, const std::string& AFromVersion,
+                     const std::string& AToVersion);
   void AddScript(std::istream& AStream, const std::string& AVersion);
   void AddScript(const std::string& AFileName, const std::string& AVersion);
 

@@ -15,9 +15,12 @@ namespace {
 const char* const SNoDatabase = "Nincs megadva adatbázis a(z) %s parancshoz!";
 const char* const SScriptNotOpened = "Nem nyitható meg a(z) %s script!";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
-// The text at APos begins with AMarker, letters compared without regard to case; an empty marker never matches.
+// The text at APos begins with AMarker, letters compared without regard to case; an empty marker never
+// matches.
 bool BeginsWith(std::string_view AText, size_t APos, const std::string& AMarker) {
   if (AMarker.empty() || AText.size() - APos < AMarker.size()) return false;
   for (size_t i = 0; i < AMarker.size(); ++i)
@@ -53,7 +56,8 @@ std::vector<std::string> WordsFrom(std::string_view ACommand, size_t AFirst) {
 }
 
 std::string Unquoted(const std::string& AWord) {
-  if (AWord.size() >= 2 && AWord.front() == '\'' && AWord.back() == '\'') return AWord.substr(1, AWord.size() - 2);
+  if (AWord.size() >= 2 && AWord.front() == '\'' && AWord.back() == '\'')
+    return AWord.substr(1, AWord.size() - 2);
   return AWord;
 }
 
@@ -108,8 +112,10 @@ std::string TqevDatabaseScriptParser::Walk(std::string_view AText, bool ASplit) 
   while (i < AText.size()) {
     char c = AText[i];
     if (!inBlock && !inLine && (c == '\'' || c == '"')) {
-      if (!quote) quote = c;
-      else if (quote == c) quote = 0;
+      if (!quote)
+        quote = c;
+      else if (quote == c)
+        quote = 0;
       text += c;
       ++i;
       continue;
@@ -166,10 +172,14 @@ void TqevDatabaseScriptParser::HandleCommand(std::string_view ACollected) {
 
   if (FOnBeforeCommand) FOnBeforeCommand(this, text, index);
   std::string word2 = GetCommandParam(upper, 2);
-  if (word1 == "CREATE" && word2 == "DATABASE") DoCreateDatabase(bare, index, runAsSQL);
-  else if (word1 == "DROP" && word2 == "DATABASE") DoDropDatabase(bare, index, runAsSQL);
-  else if (word1 == "CONNECT") DoConnect(bare, index, runAsSQL);
-  else if (word1 == "COMMIT") DoCommit(bare, index, runAsSQL);
+  if (word1 == "CREATE" && word2 == "DATABASE")
+    DoCreateDatabase(bare, index, runAsSQL);
+  else if (word1 == "DROP" && word2 == "DATABASE")
+    DoDropDatabase(bare, index, runAsSQL);
+  else if (word1 == "CONNECT")
+    DoConnect(bare, index, runAsSQL);
+  else if (word1 == "COMMIT")
+    DoCommit(bare, index, runAsSQL);
   if (runAsSQL) ExecuteCommand(text, index);
   if (FOnAFterCommand) FOnAFterCommand(this, text, index);
 }
@@ -244,7 +254,8 @@ void TqevDatabaseScriptParser::Execute(std::string_view AScript) {
     if (IsConnected() && CurrentDatabase()->IsTransactionActive() && FAutoCommitOnEnd)
       CurrentDatabase()->CommitTransaction(true);
   } catch (...) {
-    if (IsConnected() && CurrentDatabase()->IsTransactionActive()) CurrentDatabase()->RollbackTransaction(true);
+    if (IsConnected() && CurrentDatabase()->IsTransactionActive())
+      CurrentDatabase()->RollbackTransaction(true);
     throw;
   }
 }

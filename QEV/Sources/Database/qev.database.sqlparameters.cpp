@@ -63,7 +63,8 @@ void TqevSQLParamItem::SetParamConditionActive(bool AValue) {
 }
 
 TqevSQLParamItem* TqevSQLParamsCollection::GetItemByName(const std::string& AName) const {
-  return GetItemByFunc([&](TqevSQLParamItem* AItem) { return platform::text::SameText(AItem->Name(), AName); });
+  return GetItemByFunc(
+      [&](TqevSQLParamItem* AItem) { return platform::text::SameText(AItem->Name(), AName); });
 }
 
 TqevSQLParameters::TqevSQLParameters() : FParameters(this) {}
@@ -111,9 +112,15 @@ void TqevSQLParameters::SetParamValues(const std::string& AName, const Variant& 
   if (TqevSQLParamItem* item = ParamByName(AName)) item->SetValue(AValue);
 }
 
-void TqevSQLParameters::ParamValuesChanged() { MarkChanged(csValue); }
-void TqevSQLParameters::ParamConditionsChanged() { MarkChanged(csCondition); }
-void TqevSQLParameters::ParameterServerDestroyed() { FMasterParameters = nullptr; }
+void TqevSQLParameters::ParamValuesChanged() {
+  MarkChanged(csValue);
+}
+void TqevSQLParameters::ParamConditionsChanged() {
+  MarkChanged(csCondition);
+}
+void TqevSQLParameters::ParameterServerDestroyed() {
+  FMasterParameters = nullptr;
+}
 
 void TqevSQLParameters::RegisterParameterController(IqevSQLParameterController* AController) {
   if (Designing) return;

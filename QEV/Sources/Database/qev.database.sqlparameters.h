@@ -41,7 +41,8 @@ public:
 
 class TqevSQLParamItem : public TCollectionItem {
 public:
-  using TqevSQLParamGetValueEvent = std::function<void(TqevSQLParamItem& Sender, platform::rtti::Variant& AValue)>;
+  using TqevSQLParamGetValueEvent =
+      std::function<void(TqevSQLParamItem& Sender, platform::rtti::Variant& AValue)>;
   using TCollectionItem::TCollectionItem;
 
   const std::string& Name() const noexcept { return FName; }

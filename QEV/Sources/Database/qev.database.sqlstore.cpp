@@ -60,7 +60,9 @@ void TqevSQLNamedItem::SetName(const std::string& AValue) {
   FName = name;
 }
 
-void TqevSQLNamedItem::Assign(const TqevSQLNamedItem& ASource) { SetName(ASource.Name()); }
+void TqevSQLNamedItem::Assign(const TqevSQLNamedItem& ASource) {
+  SetName(ASource.Name());
+}
 
 template <typename T, typename TOwner>
 T* TqevSQLNamedCollection<T, TOwner>::GetName(const std::string& AName) const {
@@ -84,7 +86,9 @@ template class TqevSQLNamedCollection<TqevSQLCategoryItem, TqevSQLGroupedStore>;
 
 // TqevSQLItem
 
-void TqevSQLItem::SetSQL(const std::string& AValue) { FSQL = SplitLines(TrimFieldText(AValue, toTrim)); }
+void TqevSQLItem::SetSQL(const std::string& AValue) {
+  FSQL = SplitLines(TrimFieldText(AValue, toTrim));
+}
 
 void TqevSQLItem::Assign(const TqevSQLNamedItem& ASource) {
   TqevSQLNamedItem::Assign(ASource);
@@ -154,7 +158,9 @@ bool TqevCustomSQLGroupedStore::SearchText(const std::string& AText, const TqevS
       const int lineNumber = static_cast<int>(std::count(before.begin(), before.end(), '\r')) + 1;
       const std::size_t lineStart = before.rfind("\r\n");
       const int linePos =
-          (lineStart == std::string::npos ? CharsBefore(sql, byte) : CharsBefore(sql, byte) - CharsBefore(sql, lineStart + 2)) + 1;
+          (lineStart == std::string::npos ? CharsBefore(sql, byte)
+                                          : CharsBefore(sql, byte) - CharsBefore(sql, lineStart + 2)) +
+          1;
       ASearchResult.push_back({item.Path, item.ItemName, lineNumber, linePos, p});
     }
   }
@@ -167,7 +173,8 @@ TqevSQLCategoryItem* TqevSQLGroupedStore::GetCategoryItem(const std::string& ANa
   return FSQLCategories.GetName(AName);
 }
 
-std::string TqevSQLGroupedStore::GetSQLText(const std::string& ACategoryName, const std::string& AItemName) const {
+std::string TqevSQLGroupedStore::GetSQLText(const std::string& ACategoryName,
+                                            const std::string& AItemName) const {
   const TqevSQLCategoryItem* category = GetCategoryItem(ACategoryName);
   if (category == nullptr) throw EQEVSQLStoreException(Format(SSQLCategoryNotFound, {ACategoryName}));
   const TqevSQLItem* item = category->SQLItems().GetName(AItemName);
@@ -181,11 +188,13 @@ void TqevSQLGroupedStore::GetItems(std::vector<TqevSQLItemRecord>& AItems) const
   AItems.clear();
   for (TqevSQLCategoryItem* category : FSQLCategories) {
     AItems.push_back({"", category->Name(), itDir});
-    for (TqevSQLItem* item : category->SQLItems()) AItems.push_back({category->Name(), item->Name(), itSQLItem});
+    for (TqevSQLItem* item : category->SQLItems())
+      AItems.push_back({category->Name(), item->Name(), itSQLItem});
   }
 }
 
-bool TqevSQLGroupedStore::GetCategoryAndSQLItem(const std::string& ANamePath, TqevSQLCategoryItem*& ACategoryItem,
+bool TqevSQLGroupedStore::GetCategoryAndSQLItem(const std::string& ANamePath,
+                                                TqevSQLCategoryItem*& ACategoryItem,
                                                 TqevSQLItem*& ASQLItem) const {
   const std::vector<std::string> parts = SplitItemPath(ANamePath);
   ACategoryItem = GetCategoryItem(parts[0]);
@@ -202,7 +211,8 @@ TqevDatabaseController* TqevCustomSQLGroupedStore::DatabaseController() const {
 }
 
 void TqevCustomSQLGroupedStore::MergeParameters(const std::string& ASQL, const TqevParamNames& AParamNames,
-                                                const TqevParamValues& AParamValues, TqevParamNames& AMergedNames,
+                                                const TqevParamValues& AParamValues,
+                                                TqevParamNames& AMergedNames,
                                                 TqevParamValues& AMergedValues) const {
   AMergedNames.clear();
   AMergedValues.clear();
@@ -234,26 +244,23 @@ auto TqevCustomSQLGroupedStore::Run(const std::string& AItemPath, const TqevPara
 int TqevCustomSQLGroupedStore::ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames,
                                        const TqevParamValues& AParamValues) {
   return Run(AItemPath, AParamNames, AParamValues,
-             [](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-               return c.ExecSQL(s, n, v);
-             });
+             [](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+                const TqevParamValues& v) { return c.ExecSQL(s, n, v); });
 }
 
 int TqevCustomSQLGroupedStore::ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames,
                                        const TqevParamValues& AParamValues, TqevTransaction* ATransaction) {
   return Run(AItemPath, AParamNames, AParamValues,
-             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-               return c.ExecSQL(s, n, v, ATransaction);
-             });
+             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+                 const TqevParamValues& v) { return c.ExecSQL(s, n, v, ATransaction); });
 }
 
 std::unique_ptr<TqevDataSet> TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath,
                                                                       const TqevParamNames& AParamNames,
                                                                       const TqevParamValues& AParamValues) {
   return Run(AItemPath, AParamNames, AParamValues,
-             [](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-               return c.ExecSQLResult(s, n, v);
-             });
+             [](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+                const TqevParamValues& v) { return c.ExecSQLResult(s, n, v); });
 }
 
 std::unique_ptr<TqevDataSet> TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath,
@@ -261,60 +268,60 @@ std::unique_ptr<TqevDataSet> TqevCustomSQLGroupedStore::ExecSQLResult(const std:
                                                                       const TqevParamValues& AParamValues,
                                                                       TqevTransaction* ATransaction) {
   return Run(AItemPath, AParamNames, AParamValues,
-             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-               return c.ExecSQLResult(s, n, v, ATransaction);
-             });
+             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+                 const TqevParamValues& v) { return c.ExecSQLResult(s, n, v, ATransaction); });
 }
 
 void TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
                                               const TqevParamValues& AParamValues,
                                               const TqevExecSQLResult& AExecSQLResult) {
   Run(AItemPath, AParamNames, AParamValues,
-      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-        c.ExecSQLResult(s, n, v, AExecSQLResult);
-      });
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+          const TqevParamValues& v) { c.ExecSQLResult(s, n, v, AExecSQLResult); });
 }
 
 void TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
-                                              const TqevParamValues& AParamValues, TqevTransaction* ATransaction,
+                                              const TqevParamValues& AParamValues,
+                                              TqevTransaction* ATransaction,
                                               const TqevExecSQLResult& AExecSQLResult) {
   Run(AItemPath, AParamNames, AParamValues,
-      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-        c.ExecSQLResult(s, n, v, ATransaction, AExecSQLResult);
-      });
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+          const TqevParamValues& v) { c.ExecSQLResult(s, n, v, ATransaction, AExecSQLResult); });
 }
 
 void TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
                                               const TqevParamValues& AParamValues,
                                               std::unique_ptr<IqevSQLResult>& AResult) {
   Run(AItemPath, AParamNames, AParamValues,
-      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-        c.ExecSQLResult(s, n, v, AResult);
-      });
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+          const TqevParamValues& v) { c.ExecSQLResult(s, n, v, AResult); });
 }
 
 void TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
-                                              const TqevParamValues& AParamValues, TqevTransaction* ATransaction,
+                                              const TqevParamValues& AParamValues,
+                                              TqevTransaction* ATransaction,
                                               std::unique_ptr<IqevSQLResult>& AResult) {
   Run(AItemPath, AParamNames, AParamValues,
-      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-        c.ExecSQLResult(s, n, v, ATransaction, AResult);
-      });
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+          const TqevParamValues& v) { c.ExecSQLResult(s, n, v, ATransaction, AResult); });
 }
 
-Variant TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const std::string& AResultFieldName,
-                                                 const TqevParamNames& AParamNames, const TqevParamValues& AParamValues) {
+Variant TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath,
+                                                 const std::string& AResultFieldName,
+                                                 const TqevParamNames& AParamNames,
+                                                 const TqevParamValues& AParamValues) {
   return Run(AItemPath, AParamNames, AParamValues,
-             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-               return c.ExecSQLResult(s, AResultFieldName, n, v);
-             });
+             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+                 const TqevParamValues& v) { return c.ExecSQLResult(s, AResultFieldName, n, v); });
 }
 
-Variant TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath, const std::string& AResultFieldName,
-                                                 const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
+Variant TqevCustomSQLGroupedStore::ExecSQLResult(const std::string& AItemPath,
+                                                 const std::string& AResultFieldName,
+                                                 const TqevParamNames& AParamNames,
+                                                 const TqevParamValues& AParamValues,
                                                  TqevTransaction* ATransaction) {
-  return Run(AItemPath, AParamNames, AParamValues,
-             [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n, const TqevParamValues& v) {
-               return c.ExecSQLResult(s, AResultFieldName, n, v, ATransaction);
-             });
+  return Run(
+      AItemPath, AParamNames, AParamValues,
+      [&](TqevDatabaseController& c, const std::string& s, const TqevParamNames& n,
+          const TqevParamValues& v) { return c.ExecSQLResult(s, AResultFieldName, n, v, ATransaction); });
 }

@@ -117,16 +117,19 @@ public:
 
   // The default values of the parameter component that the text uses and the caller does not
   // give, followed by the caller's own.
-  void MergeParameters(const std::string& ASQL, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
-                       TqevParamNames& AMergedNames, TqevParamValues& AMergedValues) const;
+  void MergeParameters(const std::string& ASQL, const TqevParamNames& AParamNames,
+                       const TqevParamValues& AParamValues, TqevParamNames& AMergedNames,
+                       TqevParamValues& AMergedValues) const;
 
-  int ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues);
-  int ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
-              TqevTransaction* ATransaction);
+  int ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames,
+              const TqevParamValues& AParamValues);
+  int ExecSQL(const std::string& AItemPath, const TqevParamNames& AParamNames,
+              const TqevParamValues& AParamValues, TqevTransaction* ATransaction);
   std::unique_ptr<TqevDataSet> ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
                                              const TqevParamValues& AParamValues);
   std::unique_ptr<TqevDataSet> ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
-                                             const TqevParamValues& AParamValues, TqevTransaction* ATransaction);
+                                             const TqevParamValues& AParamValues,
+                                             TqevTransaction* ATransaction);
   void ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
                      const TqevParamValues& AParamValues, const TqevExecSQLResult& AExecSQLResult);
   void ExecSQLResult(const std::string& AItemPath, const TqevParamNames& AParamNames,
@@ -149,8 +152,8 @@ public:
 private:
   // The controller, the SQL and the merged parameters of one execution.
   template <typename F>
-  auto Run(const std::string& AItemPath, const TqevParamNames& AParamNames, const TqevParamValues& AParamValues,
-           F AWork);
+  auto Run(const std::string& AItemPath, const TqevParamNames& AParamNames,
+           const TqevParamValues& AParamValues, F AWork);
 
   TqevDatabaseController* FDatabaseController = nullptr;
   TqevSQLParameters* FSQLParameters = nullptr;

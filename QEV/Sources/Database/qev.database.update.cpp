@@ -55,7 +55,9 @@ private:
 
 // The SQLite connection holds its file alone from its first write on: while we hold the version row, no
 // other instance can be running an update.
-bool HoldsDatabaseAlone(TqevDatabaseController& AController) { return AController.GetDatabaseKind() == dkSQLite; }
+bool HoldsDatabaseAlone(TqevDatabaseController& AController) {
+  return AController.GetDatabaseKind() == dkSQLite;
+}
 
 bool FileExists(const std::string& AFileName) {
   std::error_code error;
@@ -75,9 +77,9 @@ void TqevDatabaseUpdate::SetDatabaseController(TqevDatabaseController* AValue) {
 }
 
 std::string TqevDatabaseUpdate::DBVersion() {
-  const Variant value =
-      FScriptDatabase.Controller().ExecSQLResult(Format("select %s from %s", {FVersionInfo.VersionFieldName, FVersionInfo.TableName}),
-                                                 FVersionInfo.VersionFieldName, {}, {}, FScriptDatabase.Transaction());
+  const Variant value = FScriptDatabase.Controller().ExecSQLResult(
+      Format("select %s from %s", {FVersionInfo.VersionFieldName, FVersionInfo.TableName}),
+      FVersionInfo.VersionFieldName, {}, {}, FScriptDatabase.Transaction());
   return TVersionString::FromText(platform::rtti::VarToStr(value)).ToText();
 }
 
@@ -95,9 +97,12 @@ TqevCheckState TqevDatabaseUpdate::CheckVersion(std::string& ADBVersion, std::st
   AScriptVersion = ScriptVersion();
   if (AScriptVersion.empty()) return csScriptNotExists;
   switch (CompareVersionStrings(ADBVersion, AScriptVersion)) {
-    case 1: return csDBUpper;
-    case 2: return csDBLower;
-    default: return csOk;
+    case 1:
+      return csDBUpper;
+    case 2:
+      return csDBLower;
+    default:
+      return csOk;
   }
 }
 
@@ -111,12 +116,14 @@ bool TqevDatabaseUpdate::UpdateFlagSet() {
 void TqevDatabaseUpdate::SetUpdateFlag(bool AValue) {
   TqevDatabaseController& controller = FScriptDatabase.Controller();
   TqevTransaction* transaction = FScriptDatabase.Transaction();
-  controller.ExecSQL(Format("update %s set %s = :LOCKFLAG", {FVersionInfo.TableName, FVersionInfo.UpdateFlagFieldName}),
-                     {"LOCKFLAG"}, {AValue ? 1 : 0}, transaction);
+  controller.ExecSQL(
+      Format("update %s set %s = :LOCKFLAG", {FVersionInfo.TableName, FVersionInfo.UpdateFlagFieldName}),
+      {"LOCKFLAG"}, {AValue ? 1 : 0}, transaction);
   controller.CommitTransaction(transaction, false);
 }
 
-TqevUpdateResult TqevDatabaseUpdate::Execute(std::string& ADBVersion, std::string& ASCRVersion, bool ASupressInitMsg) {
+TqevUpdateResult TqevDatabaseUpdate::Execute(std::string& ADBVersion, std::string& ASCRVersion,
+                                             bool ASupressInitMsg) {
   FErrorMsg.clear();
   TqevUpdateResult result;
   try {
@@ -143,7 +150,8 @@ void TqevDatabaseUpdate::EndTransaction(TqevUpdateResult& AResult) {
   }
 }
 
-TqevUpdateResult TqevDatabaseUpdate::RunUpdate(std::string& ADBVersion, std::string& ASCRVersion, bool ASupressInitMsg) {
+TqevUpdateResult TqevDatabaseUpdate::RunUpdate(std::string& ADBVersion, std::string& ASCRVersion,
+                                               bool ASupressInitMsg) {
   TqevDatabaseController& controller = FScriptDatabase.Controller();
   TqevTransaction* transaction = FScriptDatabase.Transaction();
   controller.DefineWaitTransaction(transaction);
@@ -151,8 +159,9 @@ TqevUpdateResult TqevDatabaseUpdate::RunUpdate(std::string& ADBVersion, std::str
     TWaitCursor cursor(FUserInterface);
     try {
       // Holds the version row's write lock from here on.
-      controller.ExecSQL(Format("update %0:s set %1:s = %1:s", {FVersionInfo.TableName, FVersionInfo.VersionFieldName}),
-                         {}, {}, transaction);
+      controller.ExecSQL(
+          Format("update %0:s set %1:s = %1:s", {FVersionInfo.TableName, FVersionInfo.VersionFieldName}), {},
+          {}, transaction);
     } catch (const std::exception&) {
       return urLockWait;
     }
@@ -173,14 +182,17 @@ TqevUpdateResult TqevDatabaseUpdate::RunUpdate(std::string& ADBVersion, std::str
   if (state != csDBLower) {
     controller.RollbackTransaction(transaction, false);
     switch (state) {
-      case csScriptNotExists: return urSCriptNotExists;
-      case csDBUpper: return urDBUpper;
-      default: return urOK;
+      case csScriptNotExists:
+        return urSCriptNotExists;
+      case csDBUpper:
+        return urDBUpper;
+      default:
+        return urOK;
     }
   }
 
-  if (!ASupressInitMsg &&
-      !(FUserInterface && FUserInterface->ConfirmUpdate(Format(SUpdateQuestion, {FFromVersion, FToVersion})))) {
+  if (!ASupressInitMsg && !(FUserInterface && FUserInterface->ConfirmUpdate(
+                                                  Format(SUpdateQuestion, {FFromVersion, FToVersion})))) {
     controller.RollbackTransaction(transaction, false);
     return urUserCancel;
   }
@@ -242,7 +254,8 @@ void TqevDatabaseUpdate::RunResumableScripts() {
     FScripter.SetInternalVersion({});
   }
   std::stringstream scripts;
-  FMultiScript.ExtractScript(scripts, from.empty() ? std::string() : FMultiScript.GetNextVersion(from), FToVersion);
+  FMultiScript.ExtractScript(scripts, from.empty() ? std::string() : FMultiScript.GetNextVersion(from),
+                             FToVersion);
   {
     TScriptFence fence(FScriptDatabase.Controller());
     FScripter.Execute(scripts);

@@ -33,7 +33,8 @@ constexpr std::array<uint8_t, 256> MakeSBox() {
     q = static_cast<uint8_t>(q ^ (q << 2));
     q = static_cast<uint8_t>(q ^ (q << 4));
     if (q & 0x80) q = static_cast<uint8_t>(q ^ 0x09);
-    const uint8_t affine = static_cast<uint8_t>(q ^ std::rotl(q, 1) ^ std::rotl(q, 2) ^ std::rotl(q, 3) ^ std::rotl(q, 4));
+    const uint8_t affine =
+        static_cast<uint8_t>(q ^ std::rotl(q, 1) ^ std::rotl(q, 2) ^ std::rotl(q, 3) ^ std::rotl(q, 4));
     box[p] = static_cast<uint8_t>(affine ^ 0x63);
   } while (p != 1);
   box[0] = 0x63;

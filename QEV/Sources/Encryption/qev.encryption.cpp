@@ -60,7 +60,8 @@ TqevBuffer::TqevBuffer(std::u16string_view AText) : FBytes(platform::text::Utf16
 
 TqevBuffer::TqevBuffer(std::u16string_view AChars, int64_t AStartIndex, int64_t ACount) {
   CheckRange(std::span<const char16_t>(AChars.data(), AChars.size()), AStartIndex, ACount);
-  FBytes = platform::text::Utf16ToUtf16LEBytes(AChars.substr(static_cast<size_t>(AStartIndex), static_cast<size_t>(ACount)));
+  FBytes = platform::text::Utf16ToUtf16LEBytes(
+      AChars.substr(static_cast<size_t>(AStartIndex), static_cast<size_t>(ACount)));
 }
 
 TqevBuffer::TqevBuffer(const RawByteString& AText) : TqevBuffer(AText.AsSpan()) {}

@@ -21,7 +21,8 @@ struct StallGate {
   std::atomic<bool> Open{false};
   void Wait(httplib::DataSink& sink) {
     auto until = std::chrono::steady_clock::now() + 10s;
-    while (!Open && sink.is_writable() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    while (!Open && sink.is_writable() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
   }
 };
 
@@ -71,7 +72,8 @@ protected:
     http.Get("/to-other-host", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("https://localhost:" + std::to_string(server.Port()) + "/hello");
     });
-    http.Get("/to-same-host", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    http.Get("/to-same-host",
+             [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
     // 2 MiB in pieces without a length: an endless body for a client with a smaller limit.
     http.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("application/octet-stream",
@@ -329,7 +331,8 @@ TEST(HttpTlsTest, UntrustedCertificatesAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tlytest::TlsTestServer server(c.otherCa ? stranger : trusted, c.subjectAltName);
-    server.Http().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    server.Http().Get(
+        "/", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
     server.Start();
     ClientOptions options;
     options.CaFile = trusted.PemFile();

@@ -25,8 +25,8 @@ TEST(Exceptions, ClassNameOfForeignExceptions) {
 }
 
 TEST(Exceptions, AggregateKeepsInnerExceptionsInOrder) {
-  EAggregateException agg({std::make_exception_ptr(EConvertError("first")),
-                           std::make_exception_ptr(EInvalidCast("second"))});
+  EAggregateException agg(
+      {std::make_exception_ptr(EConvertError("first")), std::make_exception_ptr(EInvalidCast("second"))});
   ASSERT_EQ(2, agg.Count());
   EXPECT_EQ("first", ExceptionMessage(agg.InnerException(0)));
   EXPECT_EQ("EInvalidCast", ExceptionClassName(agg.InnerException(1)));

@@ -21,5 +21,8 @@ TEST(Folders, CommonAppDataFollowsXdgDataHome) {
   setenv("XDG_DATA_HOME", "relative", 1);
   setenv("HOME", "/home/someone", 1);
   EXPECT_EQ("/home/someone/.local/share", CommonAppDataFolder());
-  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (old)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }

@@ -55,11 +55,14 @@ void RegisterTestTypes() {
     RegisterEnum<TFruit>("test.shapes", "TFruit", {"Apple", "Pear", "Plum"});
     RegisterSet<TFruit>("test.shapes", "TFruits");
     RegisterArray<std::vector<int32_t>>("test.shapes", "TIntegers");
-    RegisterRecord<TPoint>("test.shapes", "TPoint").Field("X", &TPoint::X, mvPublic).Field("Y", &TPoint::Y, mvPublic);
+    RegisterRecord<TPoint>("test.shapes", "TPoint")
+        .Field("X", &TPoint::X, mvPublic)
+        .Field("Y", &TPoint::Y, mvPublic);
     RegisterClass<TShape, TObject>("test.shapes", "TShape")
         .Attribute(Attr<TagAttribute>("shape"))
         .Constructor()
-        .Field("FName", &TShape::FName, mvPrivate, {Attr<SpecialTagAttribute>("name"), Attr<TagAttribute>("n2")})
+        .Field("FName", &TShape::FName, mvPrivate,
+               {Attr<SpecialTagAttribute>("name"), Attr<TagAttribute>("n2")})
         .Field("FFruit", &TShape::FFruit, mvPrivate)
         .Field("FOwner", &TShape::FOwner, mvPrivate)
         .Property("Name", &TShape::GetName, &TShape::SetName, mvPublished);
@@ -71,8 +74,10 @@ void RegisterTestTypes() {
         .Field("FNumbers", &TCircle::FNumbers, mvPublic);
     RegisterObjectList<TShape>();
     RegisterList<int32_t>();
-    RegisterInterface<IShapeVisitor>("test.shapes", "IShapeVisitor", StringToGUID("{11111111-2222-3333-4444-555555555555}"));
-    RegisterInterface<IShapeCounter>("test.shapes", "IShapeCounter", StringToGUID("{11111111-2222-3333-4444-666666666666}"),
+    RegisterInterface<IShapeVisitor>("test.shapes", "IShapeVisitor",
+                                     StringToGUID("{11111111-2222-3333-4444-555555555555}"));
+    RegisterInterface<IShapeCounter>("test.shapes", "IShapeCounter",
+                                     StringToGUID("{11111111-2222-3333-4444-666666666666}"),
                                      TypeOf<IShapeVisitor*>());
     RegisterClass<TCounter, TObject>("test.shapes", "TCounter").Constructor();
   });
@@ -93,7 +98,8 @@ TEST_F(RegistryTest, FindsTypesByQualifiedNameThenShortNameIgnoringCase) {
   EXPECT_EQ(r.FindType("TObjectList<test.shapes.TShape>"), TypeOf<TObjectList<TShape>>());
   EXPECT_EQ(TypeOf<TObjectList<TShape>>()->QualifiedName(),
             "System.Generics.Collections.TObjectList<test.shapes.TShape>");
-  EXPECT_EQ(r.FindInterface(StringToGUID("{11111111-2222-3333-4444-666666666666}")), TypeOf<IShapeCounter*>());
+  EXPECT_EQ(r.FindInterface(StringToGUID("{11111111-2222-3333-4444-666666666666}")),
+            TypeOf<IShapeCounter*>());
   EXPECT_EQ(TypeOf<TShape*>(), TypeOf<TShape>());
 }
 
@@ -122,7 +128,8 @@ TEST_F(RegistryTest, DuplicateRegistrationRaises) {
 TEST_F(RegistryTest, MembersComeOwnFirstInDeclarationOrder) {
   std::vector<std::string> names;
   for (auto* f : TypeOf<TCircle>()->GetFields()) names.push_back(f->Name());
-  EXPECT_EQ(names, (std::vector<std::string>{"FRadius", "FCentre", "FFruits", "FNumbers", "FName", "FFruit", "FOwner"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"FRadius", "FCentre", "FFruits", "FNumbers", "FName", "FFruit",
+                                             "FOwner"}));
   names.clear();
   for (auto* f : TypeOf<TObjectList<TShape>>()->GetFields()) names.push_back(f->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"FOwnsObjects", "FListHelper"}));
@@ -180,7 +187,8 @@ TEST_F(RegistryTest, ConstructorsAndListMethods) {
   lt->GetMethod("Add")->Invoke(&list, std::span<const TValue>(&item, 1));
   EXPECT_EQ(list.Count(), 1);
   TValue helper = lt->GetField("FListHelper")->GetValue(&list);
-  EXPECT_EQ(TypeOf<TListHelper>()->GetField("FCount")->GetValue(helper.GetReferenceToRawData()).AsOrdinal(), 1);
+  EXPECT_EQ(TypeOf<TListHelper>()->GetField("FCount")->GetValue(helper.GetReferenceToRawData()).AsOrdinal(),
+            1);
   TValue items = lt->GetProperty("List")->GetValue(&list);
   EXPECT_EQ(items.TypeInfo()->Kind(), tkDynArray);
   ASSERT_EQ(items.GetArrayLength(), 1u);

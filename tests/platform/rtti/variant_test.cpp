@@ -42,9 +42,11 @@ TEST(VariantTest, Conversions) {
   EXPECT_EQ(Variant(3.5).AsInt64(), 4);
   EXPECT_TRUE(Variant("true").AsBoolean());
   EXPECT_EQ(Variant("1,25").AsCurrency(), Currency::FromRaw(12500));
-  auto ts = VarToSQLTimeStamp(VarSQLTimeStampCreate(platform::types::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0)));
+  auto ts =
+      VarToSQLTimeStamp(VarSQLTimeStampCreate(platform::types::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0)));
   EXPECT_EQ(ts, (TSQLTimeStamp{2024, 3, 5, 10, 20, 30, 0}));
-  EXPECT_EQ(VarToDateTime(Variant(ts)).Value, platform::types::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0).Value);
+  EXPECT_EQ(VarToDateTime(Variant(ts)).Value,
+            platform::types::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0).Value);
   EXPECT_EQ(Variant(int32_t{2}), Variant(2.0));
   EXPECT_FALSE(Variant::Null() == Variant());
 }
@@ -66,9 +68,15 @@ TEST(StrConvTest, IntegersFloatsBooleansAndGuids) {
     const char* text;
     bool ok;
     int64_t value;
-  } cases[] = {{"12", true, 12},         {" -7", true, -7},   {"$FF", true, 255}, {"0x10", true, 16},
-               {"12a", false, 0},        {"", false, 0},      {"1.5", false, 0},
-               {"9223372036854775807", true, INT64_MAX},       {"9223372036854775808", false, 0}};
+  } cases[] = {{"12", true, 12},
+               {" -7", true, -7},
+               {"$FF", true, 255},
+               {"0x10", true, 16},
+               {"12a", false, 0},
+               {"", false, 0},
+               {"1.5", false, 0},
+               {"9223372036854775807", true, INT64_MAX},
+               {"9223372036854775808", false, 0}};
   for (const auto& c : cases) {
     int64_t v = 0;
     EXPECT_EQ(TryStrToInt64(c.text, v), c.ok) << c.text;
@@ -81,10 +89,16 @@ TEST(StrConvTest, IntegersFloatsBooleansAndGuids) {
     const char* text;
     bool ok;
     int32_t value;
-  } cases32[] = {{"$FFFFFFFF", true, -1},     {"0x80000000", true, INT32_MIN}, {"-$10", true, -16},
-                 {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
-                 {"2147483648", false, 0},   {"4294967295", false, 0},        {"$100000000", false, 0},
-                 {"$", false, 0},            {"0x", false, 0}};
+  } cases32[] = {{"$FFFFFFFF", true, -1},
+                 {"0x80000000", true, INT32_MIN},
+                 {"-$10", true, -16},
+                 {"2147483647", true, INT32_MAX},
+                 {"-2147483648", true, INT32_MIN},
+                 {"2147483648", false, 0},
+                 {"4294967295", false, 0},
+                 {"$100000000", false, 0},
+                 {"$", false, 0},
+                 {"0x", false, 0}};
   for (const auto& c : cases32) {
     int32_t v = 0;
     EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;

@@ -76,12 +76,12 @@ TEST_F(SQLiteCommand, QueryFieldTypesFromDeclarationsAndValues) {
     TFieldType type;
     int size;
   } cases[] = {
-      {"id", TFieldType::ftInteger, 0},     {"name", TFieldType::ftWideString, 40},
+      {"id", TFieldType::ftInteger, 0},         {"name", TFieldType::ftWideString, 40},
       {"code", TFieldType::ftFixedWideChar, 3}, {"note", TFieldType::ftWideMemo, 0},
-      {"amount", TFieldType::ftFloat, 0},   {"flag", TFieldType::ftBoolean, 0},
-      {"day", TFieldType::ftDate, 0},       {"stamp", TFieldType::ftDateTime, 0},
-      {"data", TFieldType::ftBlob, 0},      {"big", TFieldType::ftLargeint, 0},
-      {"two", TFieldType::ftLargeint, 0},   {"ex", TFieldType::ftWideMemo, 0},
+      {"amount", TFieldType::ftFloat, 0},       {"flag", TFieldType::ftBoolean, 0},
+      {"day", TFieldType::ftDate, 0},           {"stamp", TFieldType::ftDateTime, 0},
+      {"data", TFieldType::ftBlob, 0},          {"big", TFieldType::ftLargeint, 0},
+      {"two", TFieldType::ftLargeint, 0},       {"ex", TFieldType::ftWideMemo, 0},
       {"nix", TFieldType::ftWideMemo, 0},
   };
   for (const Case& c : cases) {

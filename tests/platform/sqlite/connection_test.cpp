@@ -126,7 +126,8 @@ TEST_F(SQLiteConnection, ExecuteDirectRunsEveryStatementAndSumsRows) {
 }
 
 TEST_F(SQLiteConnection, UniqueIndexViolationKeepsCodeAndMessage) {
-  db.ExecuteDirect("create table t (name text); create unique index t_name on t (name); insert into t values ('x')");
+  db.ExecuteDirect(
+      "create table t (name text); create unique index t_name on t (name); insert into t values ('x')");
   try {
     Execute(db, "insert into t values (:N)", {{"n", "x"}});
     FAIL();
@@ -159,13 +160,26 @@ TEST_F(SQLiteConnection, TransactionsTable) {
     {
       TSQLiteTransaction t(&db);
       for (Op op : c.ops) switch (op) {
-          case Start: t.StartTransaction(); break;
-          case Insert: db.ExecuteDirect("insert into t values (1)"); break;
-          case Commit: t.Commit(); break;
-          case Rollback: t.Rollback(); break;
-          case CommitRet: t.CommitRetaining(); break;
-          case RollbackRet: t.RollbackRetaining(); break;
-          case Destroy: break;
+          case Start:
+            t.StartTransaction();
+            break;
+          case Insert:
+            db.ExecuteDirect("insert into t values (1)");
+            break;
+          case Commit:
+            t.Commit();
+            break;
+          case Rollback:
+            t.Rollback();
+            break;
+          case CommitRet:
+            t.CommitRetaining();
+            break;
+          case RollbackRet:
+            t.RollbackRetaining();
+            break;
+          case Destroy:
+            break;
         }
       EXPECT_EQ(t.Nesting(), c.activeNesting);
       EXPECT_EQ(db.TransactionLevel(), c.activeNesting);

@@ -17,7 +17,9 @@ struct MemTable {
                     {"NAME", TFieldType::ftWideString, 20, true},
                     {"QTY", TFieldType::ftInteger},
                     {"DOUBLE", TFieldType::ftInteger, 0, false, false, true}};
-    ds.OnCalcFields = [](TDataSet& d) { d.FieldByName("DOUBLE").SetValue(d.FieldByName("QTY").AsInteger() * 2); };
+    ds.OnCalcFields = [](TDataSet& d) {
+      d.FieldByName("DOUBLE").SetValue(d.FieldByName("QTY").AsInteger() * 2);
+    };
     ds.CreateDataSet();
     Add(1, "alma", 3);
     Add(2, "körte", 5);
@@ -216,14 +218,9 @@ TEST(SQLiteDataSet, LocateTable) {
     TLocateOptions options;
     int found;  // -1: not found
   } cases[] = {
-      {"NAME", {"körte"}, {}, 1},
-      {"name", {"KÖRTE"}, {}, -1},
-      {"NAME", {"KÖRTE"}, {true, false}, 1},
-      {"NAME", {"kö"}, {false, true}, 1},
-      {"NAME", {"kö"}, {}, -1},
-      {"ID;QTY", {1, 3}, {}, 0},
-      {"ID; QTY", {1, 5}, {}, -1},
-      {"QTY", {5.0}, {}, 1},
+      {"NAME", {"körte"}, {}, 1},         {"name", {"KÖRTE"}, {}, -1}, {"NAME", {"KÖRTE"}, {true, false}, 1},
+      {"NAME", {"kö"}, {false, true}, 1}, {"NAME", {"kö"}, {}, -1},    {"ID;QTY", {1, 3}, {}, 0},
+      {"ID; QTY", {1, 5}, {}, -1},        {"QTY", {5.0}, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
@@ -284,8 +281,11 @@ TEST(SQLiteDataSet, IndexFieldNamesOrderTheRows) {
   struct Case {
     const char* index;
     std::vector<std::int64_t> ids;
-  } cases[] = {{"NAME", {4, 1, 3, 2}}, {"NAME:D", {2, 3, 1, 4}}, {"QTY;ID:D", {4, 1, 3, 2}},
-               {"qty:a;name:d", {4, 1, 2, 3}}, {"", {1, 2, 3, 4}}};
+  } cases[] = {{"NAME", {4, 1, 3, 2}},
+               {"NAME:D", {2, 3, 1, 4}},
+               {"QTY;ID:D", {4, 1, 3, 2}},
+               {"qty:a;name:d", {4, 1, 2, 3}},
+               {"", {1, 2, 3, 4}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     MemTable m;

@@ -11,7 +11,8 @@
 using namespace platform::text;
 
 TEST(Format, DelphiSpecifiers) {
-  EXPECT_EQ("Specified argument cannot be nil: AValue", Format("Specified argument cannot be nil: %s", {"AValue"}));
+  EXPECT_EQ("Specified argument cannot be nil: AValue",
+            Format("Specified argument cannot be nil: %s", {"AValue"}));
   EXPECT_EQ("7 of 12", Format("%d of %d", {7, 12}));
   EXPECT_EQ("007|  7|7  |FF", Format("%.3d|%3d|%-3d|%x", {7, 7, 7, 255}));
   EXPECT_EQ("b a", Format("%1:s %0:s", {"a", "b"}));
@@ -39,9 +40,17 @@ TEST(Format, GeneralFloatForm) {
   struct Case {
     double value;
     const char* expected;
-  } cases[] = {{1234.5, "1234.5"}, {12, "12"}, {0.1, "0.1"}, {1.5e-6, "1.5E-6"}, {1e20, "1E20"},
-               {0, "0"}, {-2.25, "-2.25"}, {0.0001, "0.0001"}, {123456789012345.0, "123456789012345"},
-               {1234567890123456.0, "1.23456789012346E15"}, {1.0 / 3, "0.333333333333333"}};
+  } cases[] = {{1234.5, "1234.5"},
+               {12, "12"},
+               {0.1, "0.1"},
+               {1.5e-6, "1.5E-6"},
+               {1e20, "1E20"},
+               {0, "0"},
+               {-2.25, "-2.25"},
+               {0.0001, "0.0001"},
+               {123456789012345.0, "123456789012345"},
+               {1234567890123456.0, "1.23456789012346E15"},
+               {1.0 / 3, "0.333333333333333"}};
   for (const auto& c : cases) EXPECT_EQ(c.expected, FloatToStrGeneral(c.value, 15, '.')) << c.value;
 }
 

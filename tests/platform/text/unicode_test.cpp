@@ -25,10 +25,12 @@ TEST(Unicode, MalformedInputBecomesReplacementCharacters) {
     std::string input;
     std::u32string expected;
   } cases[] = {
-      {"\xC3", U"\uFFFD"},                    // cut short
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},          // overlong
+      {"\xC3", U"\uFFFD"},                      // cut short
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
-      {"a\xFF" "b", U"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       U"a\uFFFDb"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, DecodeUtf8(c.input)) << c.input;

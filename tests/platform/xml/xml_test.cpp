@@ -17,7 +17,6 @@ namespace {
 const std::string kApi = "http://schemas.nav.gov.hu/OSA/3.0/api";
 const std::string kCommon = "http://schemas.nav.gov.hu/NTCA/1.0/common";
 
-
 }  // namespace
 
 TEST(XmlParse, RefusesHostileOrBrokenInput) {
@@ -126,7 +125,8 @@ TEST(XmlBuild, NamespacesAreRealNodesAndPrefixesAreReused) {
 
 TEST(XmlBuild, IndentedSerialization) {
   auto doc = Document::Parse("<a>\n  <b>1</b>   <c/></a>", ParseOptions{.DropBlankText = true});
-  EXPECT_EQ(doc.Serialize(true), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\n  <b>1</b>\n  <c/>\n</a>\n");
+  EXPECT_EQ(doc.Serialize(true),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\n  <b>1</b>\n  <c/>\n</a>\n");
   EXPECT_EQ(doc.Serialize(false), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><b>1</b><c/></a>\n");
 }
 

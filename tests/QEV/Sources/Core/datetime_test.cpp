@@ -10,9 +10,13 @@ using platform::types::TDateTime;
 
 namespace {
 
-TDateTime D(int y, int m, int d, int h = 0, int n = 0, int s = 0, int z = 0) { return EncodeDateTime(y, m, d, h, n, s, z); }
+TDateTime D(int y, int m, int d, int h = 0, int n = 0, int s = 0, int z = 0) {
+  return EncodeDateTime(y, m, d, h, n, s, z);
+}
 
-TDateTime FixedNow() { return EncodeDateTime(2026, 12, 15, 6, 0, 0, 0); }
+TDateTime FixedNow() {
+  return EncodeDateTime(2026, 12, 15, 6, 0, 0, 0);
+}
 
 class DateTimeTest : public ::testing::Test {
 protected:
@@ -31,24 +35,26 @@ TEST_F(DateTimeTest, PictureTable) {
   } cases[] = {
       {"2021.03.05", "yyyy.mm.dd", true, D(2021, 3, 5)},
       {"  21.03.05 ", "YY.MM.DD", true, D(2021, 3, 5)},
-      {"2021", "YYYY", true, D(2021, 12, 30)},              // month and day defaults
-      {"", "", true, D(1899, 12, 30)},                        // no field at all: day zero
+      {"2021", "YYYY", true, D(2021, 12, 30)},  // month and day defaults
+      {"", "", true, D(1899, 12, 30)},          // no field at all: day zero
       {"05", "DD", true, D(1899, 12, 5)},
-      {"2021.3.5", "YYYY.MM.DD", false, {}},                  // lengths differ
-      {"2021.02.30", "YYYY.MM.DD", false, {}},                // no such day
-      {"2021.1x.05", "YYYY.MM.DD", false, {}},                // not a number
+      {"2021.3.5", "YYYY.MM.DD", false, {}},    // lengths differ
+      {"2021.02.30", "YYYY.MM.DD", false, {}},  // no such day
+      {"2021.1x.05", "YYYY.MM.DD", false, {}},  // not a number
       {"20210305 134501999", "YYYYMMDD HHNNSSZZZ", true, D(2021, 3, 5, 13, 45, 1, 999)},
-      {"20210305 246000", "YYYYMMDD HHNNSS", false, {}},      // no such time
+      {"20210305 246000", "YYYYMMDD HHNNSS", false, {}},  // no such time
       {"0021.03.05", "YYYY.MM.DD", true, D(21, 3, 5)},
-      {"0000.03.05", "YYYY.MM.DD", true, D(2000, 3, 5)},      // year 0 falls back to the first two digits
+      {"0000.03.05", "YYYY.MM.DD", true, D(2000, 3, 5)},  // year 0 falls back to the first two digits
       {"99-01-02", "YY-MM-DD", true, D(2099, 1, 2)},
   };
   for (const auto& c : cases) {
     TDateTime value(-1.0);
     const bool ok = TqevDateTime::TryConvertStrToDateTime(c.text, c.picture, value);
     EXPECT_EQ(c.ok, ok) << c.text << " / " << c.picture;
-    if (c.ok) EXPECT_DOUBLE_EQ(c.expected, value) << c.text << " / " << c.picture;
-    else EXPECT_EQ(-1.0, value) << "untouched on failure: " << c.text;
+    if (c.ok)
+      EXPECT_DOUBLE_EQ(c.expected, value) << c.text << " / " << c.picture;
+    else
+      EXPECT_EQ(-1.0, value) << "untouched on failure: " << c.text;
   }
 }
 
@@ -96,7 +102,8 @@ TEST_F(DateTimeTest, QuarterAndHalfYearNumbersAndSteps) {
     EXPECT_EQ(m <= 6 ? 1 : 2, TqevDateTime::HalfYearOf(D(2021, m, 1))) << m;
   }
   EXPECT_DOUBLE_EQ(D(2021, 5, 28, 10, 0), TqevDateTime::IncQuarter(D(2021, 2, 28, 10, 0), 1));
-  EXPECT_DOUBLE_EQ(D(2021, 2, 28, 10, 0), TqevDateTime::IncQuarter(D(2020, 11, 30, 10, 0), 1));  // clamped day, time kept
+  EXPECT_DOUBLE_EQ(D(2021, 2, 28, 10, 0),
+                   TqevDateTime::IncQuarter(D(2020, 11, 30, 10, 0), 1));  // clamped day, time kept
   EXPECT_DOUBLE_EQ(D(2020, 8, 28), TqevDateTime::IncHalfYear(D(2021, 2, 28), -1));
   EXPECT_DOUBLE_EQ(D(2022, 2, 15), TqevDateTime::IncHalfYear(D(2021, 8, 15), 1));
 }

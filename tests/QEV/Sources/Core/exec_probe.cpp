@@ -6,11 +6,11 @@
 //   out:TEXT     TEXT as it stands on standard output; err:TEXT likewise on standard error
 //   lines:N      N lines "line <i>"
 //   exit:N       ends with exit code N
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
       std::printf("cwd=%s\n", getcwd(buffer, sizeof buffer) ? buffer : "?");
     } else if (a.rfind("env:", 0) == 0) {
       const char* v = std::getenv(a.c_str() + 4);
-      if (v) std::printf("%s=%s\n", a.c_str() + 4, v);
-      else std::printf("%s unset\n", a.c_str() + 4);
+      if (v)
+        std::printf("%s=%s\n", a.c_str() + 4, v);
+      else
+        std::printf("%s unset\n", a.c_str() + 4);
     } else if (a == "stdin") {
       long total = 0;
       char buffer[256];

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,8 @@ struct TCaptured {
   std::vector<std::string> lines;
 };
 
-TCaptured Capture(const std::string& program, const std::vector<std::string>& args, const std::string& dir = "",
+TCaptured Capture(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& dir = "",
                   const std::optional<std::vector<std::string>>& env = std::nullopt) {
   TCaptured c;
   c.ok = TqevExec::ExecuteAndCaptureProcess(
@@ -29,7 +30,8 @@ TCaptured Capture(const std::string& program, const std::vector<std::string>& ar
 class ExecTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FRoot = fs::temp_directory_path() / ("tly exec 'q' \"dq\" $(touch pwned) `id` ;x " + std::to_string(getpid()));
+    FRoot = fs::temp_directory_path() /
+            ("tly exec 'q' \"dq\" $(touch pwned) `id` ;x " + std::to_string(getpid()));
     fs::create_directories(FRoot);
     FProgram = FRoot / "probe with blanks";
     fs::copy_file(kProbe, FProgram, fs::copy_options::overwrite_existing);
@@ -42,8 +44,9 @@ protected:
 
 TEST_F(ExecTest, ArgumentsAndFoldersReachTheChildUnchanged) {
   const std::vector<std::string> hostile = {
-      "/a",       "two words", "\"quoted\"", "'single'", "$(touch " + (FRoot / "made").string() + ")",
-      "`touch x`", "a;b|c&d",  "",          "*",        "\\back\\slash", "line\nbreak",
+      "/a",          "two words", "\"quoted\"", "'single'", "$(touch " + (FRoot / "made").string() + ")",
+      "`touch x`",   "a;b|c&d",   "",           "*",        "\\back\\slash",
+      "line\nbreak",
   };
   std::vector<std::string> args = {"args"};
   args.insert(args.end(), hostile.begin(), hostile.end());
@@ -52,8 +55,10 @@ TEST_F(ExecTest, ArgumentsAndFoldersReachTheChildUnchanged) {
   ASSERT_TRUE(c.ok);
   std::vector<std::string> expected = {"arg=" + FProgram.string(), "arg=args"};
   for (const auto& h : hostile) {
-    if (h == "line\nbreak") expected.insert(expected.end(), {"arg=line", "break"});
-    else expected.push_back("arg=" + h);
+    if (h == "line\nbreak")
+      expected.insert(expected.end(), {"arg=line", "break"});
+    else
+      expected.push_back("arg=" + h);
   }
   expected.push_back("arg=cwd");
   expected.push_back("cwd=" + FRoot.string());
@@ -71,7 +76,8 @@ TEST_F(ExecTest, ExecuteProcessWaitsForTheExitCode) {
   } cases[] = {{{"exit:7"}, true, 7}, {{"exit:0"}, true, 0}, {{"exit:7"}, false, 0}};
   for (const auto& c : cases) {
     int exitCode = -1;
-    EXPECT_TRUE(TqevExec::ExecuteProcess(exitCode, "  " + FProgram.string() + " ", c.args, FRoot.string(), c.wait));
+    EXPECT_TRUE(
+        TqevExec::ExecuteProcess(exitCode, "  " + FProgram.string() + " ", c.args, FRoot.string(), c.wait));
     EXPECT_EQ(c.exitCode, exitCode) << c.args[0] << " wait " << c.wait;
   }
   // The program may also come first in the command line, found on the search path.
@@ -136,7 +142,8 @@ TEST_F(ExecTest, CaptureExitCodeStandardInputAndEnvironment) {
   EXPECT_EQ(3, c.exitCode);
   EXPECT_EQ((std::vector<std::string>{"stdin=0", "last"}), c.lines);
 
-  c = Capture(FProgram.string(), {"env:TLY_PROBE", "env:HOME"}, "", std::vector<std::string>{"TLY_PROBE=a b $(x)"});
+  c = Capture(FProgram.string(), {"env:TLY_PROBE", "env:HOME"}, "",
+              std::vector<std::string>{"TLY_PROBE=a b $(x)"});
   EXPECT_EQ((std::vector<std::string>{"TLY_PROBE=a b $(x)", "HOME unset"}), c.lines);
 
   setenv("TLY_PROBE_INHERITED", "yes", 1);

@@ -25,7 +25,9 @@ TEST(FileUtils, MakeValidFileName) {
       {"a:b?.txt", '/', "ab.txt"},
       {"a:b?.txt", 0, "ab.txt"},
       {"a\"*/:<>?\\|b", '-', "a---------b"},
-      {"a\x01\t\x1f" "b", '_', "a___b"},
+      {"a\x01\t\x1f"
+       "b",
+       '_', "a___b"},
       {"C:\\dir\\x.txt", '_', "C__dir_x.txt"},
       {"Számla 2024. (május).xlsx", '_', "Számla 2024. (május).xlsx"},
       {"a:b", U'–', "a–b"},

@@ -14,14 +14,15 @@ TEST(Guard, CheckRangeTable) {
     int index, count;
     const char* failing;  // "" when the range is fine
   } cases[] = {
-      {&empty, 0, 0, "index"}, {&five, 2, 3, ""},     {&five, 2, 4, "count"}, {&five, -1, 1, "index"},
-      {&five, 5, 0, "index"},  {&five, 0, -1, "count"}, {&five, 4, 1, ""},     {&five, 0, 5, ""},
+      {&empty, 0, 0, "index"}, {&five, 2, 3, ""},       {&five, 2, 4, "count"}, {&five, -1, 1, "index"},
+      {&five, 5, 0, "index"},  {&five, 0, -1, "count"}, {&five, 4, 1, ""},      {&five, 0, 5, ""},
   };
   for (const auto& c : cases) {
     const std::string msg = MessageOf<platform::rtl::EArgumentOutOfRangeException>(
         [&] { CheckRange(*c.bytes, c.index, c.count); });
-    const std::string expected = *c.failing
-        ? std::string("Specified argument was out of the range of valid values: ") + c.failing : "";
+    const std::string expected =
+        *c.failing ? std::string("Specified argument was out of the range of valid values: ") + c.failing
+                   : "";
     EXPECT_EQ(expected, msg) << c.index << "," << c.count;
   }
   const std::u16string chars = u"abc";

@@ -133,7 +133,8 @@ TEST_F(InetTest, ErrorStatusesGiveTheirMessages) {
       {base + "/upd/b.bin", 401,
        "Nem sikerület bejelentkezni a frissítési oldalra!\r\nOldal: '" + base +
            "/upd/'\r\nEredeti hibaüzenet:\r\n\"Unauthorized\""},
-      {base + "/boom", 500, "Hiba a művelet végrehajtása során!\r\nEredeti hibaüzenet:\r\n\"Internal Server Error\""},
+      {base + "/boom", 500,
+       "Hiba a művelet végrehajtása során!\r\nEredeti hibaüzenet:\r\n\"Internal Server Error\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -153,7 +154,8 @@ TEST_F(InetTest, TransferFailuresAreCodeOneWithTheCause) {
   // A body that ends before its announced length is a failure, not a finished download.
   auto dropped = FailureOf([&] { inet.DownloadFile(Url("/drop"), false, Local("drop")); });
   EXPECT_EQ(dropped.ErrorCode(), 1);
-  EXPECT_TRUE(dropped.Message().starts_with("Hiba a művelet végrehajtása során!\r\nEredeti hibaüzenet:\r\n\""));
+  EXPECT_TRUE(
+      dropped.Message().starts_with("Hiba a művelet végrehajtása során!\r\nEredeti hibaüzenet:\r\n\""));
   server.Stop();
   EXPECT_EQ(FailureOf([&] { inet.DownloadFile(Url("/upd/a.bin"), false, Local("a")); }).ErrorCode(), 1);
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Compact(const TJSONValue& value) { return value.ToJSON(); }
+std::string Compact(const TJSONValue& value) {
+  return value.ToJSON();
+}
 
 // The sample document: a small object in field mode as the serializer writes it.
 std::unique_ptr<TqevJsonDocument> SampleDocument() {
@@ -47,7 +49,8 @@ const char* const SampleFormatted =
     "  }\r\n"
     "}";
 
-std::string ParseError(std::string_view text, int maxDepth = JSONMaxDepth, size_t maxSize = JSONMaxDocumentSize) {
+std::string ParseError(std::string_view text, int maxDepth = JSONMaxDepth,
+                       size_t maxSize = JSONMaxDocumentSize) {
   try {
     ParseJSONValue(text, maxDepth, maxSize);
   } catch (const EJSONParseException& e) {
@@ -85,13 +88,13 @@ TEST(Json, EveryEscape) {
       {std::string(1, '\0'), R"("\u0000")"},
       {"\x01", R"("\u0001")"},
       {"\x1f", R"("\u001F")"},
-      {" ~\x7f", "\" ~\x7f\""},                 // U+0020..U+007F stand for themselves
+      {" ~\x7f", "\" ~\x7f\""},  // U+0020..U+007F stand for themselves
       {"\u0080", R"("\u0080")"},
       {"\u00e9", R"("\u00E9")"},
-      {"\u0151\u0171", R"("\u0151\u0171")"},   // Hungarian o and u with double acute
+      {"\u0151\u0171", R"("\u0151\u0171")"},  // Hungarian o and u with double acute
       {"\u20ac", R"("\u20AC")"},
       {"\uffff", R"("\uFFFF")"},
-      {"\U0001F600", R"("\uD83D\uDE00")"},     // beyond U+FFFF: a surrogate pair
+      {"\U0001F600", R"("\uD83D\uDE00")"},  // beyond U+FFFF: a surrogate pair
       {"\U0010FFFF", R"("\uDBFF\uDFFF")"},
   };
   for (const auto& c : cases) {
@@ -112,8 +115,10 @@ TEST(Json, IndependentReaderAgreesOnEscapes) {
   const tly_test::TTempFolder dir("tly_json");
   const std::string in = dir.File("in.json"), out = dir.File("out.txt");
   doc.Save(in);
-  const std::string command = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding=\"ascii\")); "
-                              "open(sys.argv[2],\"wb\").write(d[\"s\"].encode(\"utf-8\"))' " + in + " " + out;
+  const std::string command =
+      "python3 -c 'import json,sys; d=json.load(open(sys.argv[1],encoding=\"ascii\")); "
+      "open(sys.argv[2],\"wb\").write(d[\"s\"].encode(\"utf-8\"))' " +
+      in + " " + out;
   ASSERT_EQ(0, std::system(command.c_str()));
   EXPECT_EQ(text, tly_test::ReadFileBytes(out));
 }
@@ -156,9 +161,8 @@ TEST(Json, ValueTexts) {
     const char* json;
     const char* value;
   } cases[] = {
-      {R"("text")", "text"}, {"12", "12"},     {"-7", "-7"},        {"1.5", "1,5"},  // regional decimal comma
-      {"1e2", "100"},        {"true", "true"}, {"false", "false"}, {"null", "null"},
-      {"{}", ""},            {"[1]", ""},
+      {R"("text")", "text"}, {"12", "12"},     {"-7", "-7"},       {"1.5", "1,5"},  // regional decimal comma
+      {"1e2", "100"},        {"true", "true"}, {"false", "false"}, {"null", "null"}, {"{}", ""}, {"[1]", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.value, ParseJSONValue(c.json)->Value()) << c.json;
 }
@@ -218,7 +222,10 @@ TEST(Json, UnpairedSurrogatesAndMalformedUtf8ReadAsReplacement) {
       {R"("\uD83Dx")", "\ufffdx"},
       {R"("\uDE00")", "\ufffd"},
       {R"("\uD83D\u0041")", "\ufffdA"},
-      {"\"a\xff" "b\"", "a\ufffd" "b"},
+      {"\"a\xff"
+       "b\"",
+       "a\ufffd"
+       "b"},
       {"\"\xc3\xa9\"", "\u00e9"},  // raw UTF-8 is taken as it stands
   };
   for (const auto& c : cases) EXPECT_EQ(c.text, ParseJSONValue(c.json)->Value()) << c.json;
@@ -287,6 +294,7 @@ TEST(Json, SaveToFile) {
   auto doc = SampleDocument();
   doc->Save(name);
   EXPECT_EQ(SampleCompact, tly_test::ReadFileBytes(name));
-  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()),
+                             std::filesystem::directory_iterator()));
   EXPECT_THROW(doc->Save((dir.Path() / "missing" / "doc.json").string()), platform::rtl::EFCreateError);
 }

@@ -46,7 +46,7 @@ TEST(List, IndexOfAndContains) {
     bool withComparer;
     int expectedIndex;
   } cases[] = {
-      {"Alma", false, 0}, {"alma", false, 2},  {"ALMA", false, -1}, {"ALMA", true, 0},
+      {"Alma", false, 0}, {"alma", false, 2},   {"ALMA", false, -1},  {"ALMA", true, 0},
       {"KÖRTE", true, 1}, {"szilva", false, 3}, {"barack", true, -1}, {"", false, -1},
   };
   for (const auto& c : cases) {
@@ -56,7 +56,8 @@ TEST(List, IndexOfAndContains) {
     EXPECT_EQ(c.expectedIndex, index) << c.value << (c.withComparer ? " (same text)" : "");
     EXPECT_EQ(c.expectedIndex >= 0, found) << c.value;
     EXPECT_EQ(found, c.withComparer ? TqevArray::Contains(names, c.value, sameText)
-                                    : TqevArray::Contains(names, c.value)) << c.value;
+                                    : TqevArray::Contains(names, c.value))
+        << c.value;
   }
 
   int index = 99;

@@ -22,11 +22,16 @@ Nullable<T> N(std::optional<T> v) {
 template <typename T>
 std::string Show(const Nullable<T>& n) {
   if (n.IsNull()) return "null";
-  if constexpr (std::is_same_v<T, Currency>) return n.FValue.ToString();
-  else if constexpr (std::is_same_v<T, std::string>) return "'" + n.FValue + "'";
-  else if constexpr (std::is_arithmetic_v<T> || std::is_convertible_v<T, double>) return std::to_string(static_cast<long double>(n.FValue));
-  else if constexpr (std::is_enum_v<T>) return std::to_string(static_cast<int64_t>(n.FValue));
-  else return "a value";
+  if constexpr (std::is_same_v<T, Currency>)
+    return n.FValue.ToString();
+  else if constexpr (std::is_same_v<T, std::string>)
+    return "'" + n.FValue + "'";
+  else if constexpr (std::is_arithmetic_v<T> || std::is_convertible_v<T, double>)
+    return std::to_string(static_cast<long double>(n.FValue));
+  else if constexpr (std::is_enum_v<T>)
+    return std::to_string(static_cast<int64_t>(n.FValue));
+  else
+    return "a value";
 }
 
 enum class Op { Add, Sub, Mul, Div };
@@ -34,10 +39,14 @@ enum class Op { Add, Sub, Mul, Div };
 template <typename T>
 Nullable<T> Apply(Op op, const Nullable<T>& a, const Nullable<T>& b) {
   switch (op) {
-    case Op::Add: return a + b;
-    case Op::Sub: return a - b;
-    case Op::Mul: return a * b;
-    case Op::Div: return a / b;
+    case Op::Add:
+      return a + b;
+    case Op::Sub:
+      return a - b;
+    case Op::Mul:
+      return a * b;
+    case Op::Div:
+      return a / b;
   }
   return {};
 }
@@ -94,8 +103,11 @@ TEST(Nullable, EqualityTable) {
     std::optional<Integer> a, b;
     bool equal;
   } cases[] = {
-      {std::nullopt, std::nullopt, true}, {std::nullopt, 0, false}, {0, std::nullopt, false},
-      {0, 0, true},                       {3, 4, false},
+      {std::nullopt, std::nullopt, true},
+      {std::nullopt, 0, false},
+      {0, std::nullopt, false},
+      {0, 0, true},
+      {3, 4, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.equal, Nullable<Integer>::op_Equality(N(c.a), N(c.b)));
@@ -166,7 +178,9 @@ TEST(Nullable, BooleanStringAndOtherKinds) {
       {true, Op::Div, true, none},
   });
   using S = std::string;
-  RunArith<S>({{S("ab"), Op::Add, S("cd"), S("abcd")}, {S("ab"), Op::Sub, S("b"), none}, {S("a"), Op::Add, none, none}});
+  RunArith<S>({{S("ab"), Op::Add, S("cd"), S("abcd")},
+               {S("ab"), Op::Sub, S("b"), none},
+               {S("a"), Op::Add, none, none}});
   RunArith<AnsiString>({{AnsiString{"a"}, Op::Add, AnsiString{"b"}, none}});
   RunArith<WideString>({{WideString(u"a"), Op::Add, WideString(u"b"), none}});
   RunArith<TGUID>({{TGUID{1}, Op::Add, TGUID{2}, none}});

@@ -28,35 +28,64 @@ void RunCases(std::initializer_list<RoundCase> cases) {
 
 TEST(Rounder, TiesByEachRule) {
   RunCases({
-      {2.5L, 0, R::rt_DOWN, 2},   {2.5L, 0, R::rt_UP, 3},     {2.5L, 0, R::rt_EVEN, 2},
-      {3.5L, 0, R::rt_EVEN, 4},   {2.5L, 0, R::rt_ODD, 3},    {3.5L, 0, R::rt_ODD, 3},
-      {3.5L, 0, R::rt_DOWN, 3},   {3.5L, 0, R::rt_UP, 4},     {0.5L, 0, R::rt_EVEN, 0},
+      {2.5L, 0, R::rt_DOWN, 2},
+      {2.5L, 0, R::rt_UP, 3},
+      {2.5L, 0, R::rt_EVEN, 2},
+      {3.5L, 0, R::rt_EVEN, 4},
+      {2.5L, 0, R::rt_ODD, 3},
+      {3.5L, 0, R::rt_ODD, 3},
+      {3.5L, 0, R::rt_DOWN, 3},
+      {3.5L, 0, R::rt_UP, 4},
+      {0.5L, 0, R::rt_EVEN, 0},
       {0.5L, 0, R::rt_ODD, 1},
       // The rule acts on the magnitude: down is toward zero, up away from it.
-      {-2.5L, 0, R::rt_UP, -3},   {-2.5L, 0, R::rt_DOWN, -2}, {-2.5L, 0, R::rt_EVEN, -2},
-      {-2.5L, 0, R::rt_ODD, -3},  {-3.5L, 0, R::rt_EVEN, -4}, {-3.5L, 0, R::rt_ODD, -3},
+      {-2.5L, 0, R::rt_UP, -3},
+      {-2.5L, 0, R::rt_DOWN, -2},
+      {-2.5L, 0, R::rt_EVEN, -2},
+      {-2.5L, 0, R::rt_ODD, -3},
+      {-3.5L, 0, R::rt_EVEN, -4},
+      {-3.5L, 0, R::rt_ODD, -3},
       // 0.125 and 12.5 are exact in binary, so these are true ties.
-      {0.125L, 2, R::rt_EVEN, 0.12L}, {0.125L, 2, R::rt_UP, 0.13L}, {0.125L, 2, R::rt_DOWN, 0.12L},
-      {0.125L, 2, R::rt_ODD, 0.13L},  {0.375L, 2, R::rt_EVEN, 0.38L}, {-0.125L, 2, R::rt_UP, -0.13L},
+      {0.125L, 2, R::rt_EVEN, 0.12L},
+      {0.125L, 2, R::rt_UP, 0.13L},
+      {0.125L, 2, R::rt_DOWN, 0.12L},
+      {0.125L, 2, R::rt_ODD, 0.13L},
+      {0.375L, 2, R::rt_EVEN, 0.38L},
+      {-0.125L, 2, R::rt_UP, -0.13L},
   });
 }
 
 TEST(Rounder, NonTiesGoToTheNearerNeighbourUnderEveryRule) {
   for (R::TRoundType type : {R::rt_DOWN, R::rt_UP, R::rt_EVEN, R::rt_ODD}) {
     RunCases({
-        {1.2351L, 2, type, 1.24L}, {2.6L, 0, type, 3},    {2.4L, 0, type, 2},   {-2.6L, 0, type, -3},
-        {-2.4L, 0, type, -2},      {7, 0, type, 7},       {0, 3, type, 0},      {1.2349L, 2, type, 1.23L},
+        {1.2351L, 2, type, 1.24L},
+        {2.6L, 0, type, 3},
+        {2.4L, 0, type, 2},
+        {-2.6L, 0, type, -3},
+        {-2.4L, 0, type, -2},
+        {7, 0, type, 7},
+        {0, 3, type, 0},
+        {1.2349L, 2, type, 1.23L},
     });
   }
 }
 
 TEST(Rounder, NegativeDecimalsRoundToTensAndHundreds) {
   RunCases({
-      {1234.5678L, -2, R::rt_UP, 1200}, {1234.5678L, -2, R::rt_DOWN, 1200}, {1250, -2, R::rt_DOWN, 1200},
-      {1250, -2, R::rt_UP, 1300},       {1250, -2, R::rt_EVEN, 1200},       {1350, -2, R::rt_EVEN, 1400},
-      {1250, -2, R::rt_ODD, 1300},      {1350, -2, R::rt_ODD, 1300},        {-1250, -2, R::rt_UP, -1300},
-      {-1250, -2, R::rt_DOWN, -1200},   {1251, -2, R::rt_DOWN, 1300},       {45, -1, R::rt_EVEN, 40},
-      {49, -2, R::rt_UP, 0},            {51, -2, R::rt_DOWN, 100},
+      {1234.5678L, -2, R::rt_UP, 1200},
+      {1234.5678L, -2, R::rt_DOWN, 1200},
+      {1250, -2, R::rt_DOWN, 1200},
+      {1250, -2, R::rt_UP, 1300},
+      {1250, -2, R::rt_EVEN, 1200},
+      {1350, -2, R::rt_EVEN, 1400},
+      {1250, -2, R::rt_ODD, 1300},
+      {1350, -2, R::rt_ODD, 1300},
+      {-1250, -2, R::rt_UP, -1300},
+      {-1250, -2, R::rt_DOWN, -1200},
+      {1251, -2, R::rt_DOWN, 1300},
+      {45, -1, R::rt_EVEN, 40},
+      {49, -2, R::rt_UP, 0},
+      {51, -2, R::rt_DOWN, 100},
   });
 }
 

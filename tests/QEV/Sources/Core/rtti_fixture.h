@@ -63,7 +63,8 @@ inline void RegisterTypes() {
     InitializeQevCoreVariants();
     RegisterEnum<TFruit>("test.fruit", "TFruit", {"Apple", "Pear", "Plum"});
     RegisterSet<TFruit>("test.fruit", "TFruits");
-    RegisterInterface<IGreeter>("test.fruit", "IGreeter", StringToGUID("{6A8F0D1E-0000-4000-8000-000000000001}"));
+    RegisterInterface<IGreeter>("test.fruit", "IGreeter",
+                                StringToGUID("{6A8F0D1E-0000-4000-8000-000000000001}"));
     RegisterInterface<IOther>("test.fruit", "IOther", StringToGUID("{6A8F0D1E-0000-4000-8000-000000000002}"));
     RegisterClass<TGreeter, TObject>("test.fruit", "TGreeter").Constructor();
     RegisterClass<TStyle, TObject>("test.panel", "TStyle")

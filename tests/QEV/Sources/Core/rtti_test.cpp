@@ -85,7 +85,8 @@ TEST_F(RttiTest, ConversionTable) {
       {"Boolean to string", V(true), Str, "True"},
       {"TColor to string (table: decimal)", V(rtti::TColor{255}), Str, "255"},
       {"Double 2.0 to Int64", V(2.0), TypeOf<int64_t>(), "2"},
-      {"Double 2.5 to Int64", V(2.5), TypeOf<int64_t>(), "EConvertError: Double cannot be converted to Int64", false},
+      {"Double 2.5 to Int64", V(2.5), TypeOf<int64_t>(), "EConvertError: Double cannot be converted to Int64",
+       false},
       {"Double 5e9 to Int64", V(5e9), TypeOf<int64_t>(), "5000000000"},
       {"Double to string", V(2.5), Str, "2,5"},
       {"Double with 15 digits", V(1.0 / 3), Str, "0,333333333333333"},
@@ -117,7 +118,8 @@ TEST_F(RttiTest, ConversionTable) {
       {"set to string", V(rtti::TSet<TFruit>{TFruit::Pear}), Str, "[Pear]"},
       {"string to WideString", V<std::string>("ő"), TypeOf<rtti::WideString>(), "ő"},
       {"WideString to string", V<rtti::WideString>(u"ű"), Str, "ű"},
-      {"string to GUID", V<std::string>("{6a8f0d1e-0000-4000-8000-000000000001}"), TypeOf<rtti::TGUID>(), "(record)"},
+      {"string to GUID", V<std::string>("{6a8f0d1e-0000-4000-8000-000000000001}"), TypeOf<rtti::TGUID>(),
+       "(record)"},
       {"GUID to string", V(rtti::StringToGUID("{6a8f0d1e-0000-4000-8000-00000000000a}")), Str,
        "{6A8F0D1E-0000-4000-8000-00000000000A}"},
       // objects and interfaces
@@ -130,7 +132,8 @@ TEST_F(RttiTest, ConversionTable) {
       {"object without the interface", TValue::FromObject(&greeter), TypeOf<IOther*>(),
        "EConvertError: TGreeter cannot be converted to IOther", false},
       {"interface to its object", V(greeterIntf), TypeOf<TGreeter>(), "(TGreeter @"},
-      {"interface to an unsupported one (converter answers nil)", V(greeterIntf), TypeOf<IOther*>(), "(IOther)"},
+      {"interface to an unsupported one (converter answers nil)", V(greeterIntf), TypeOf<IOther*>(),
+       "(IOther)"},
       // nullables
       {"nullable 5 to Integer", NullableInt(true, 5), TypeOf<int32_t>(), "5"},
       {"nullable without value to Integer", NullableInt(false, 5), TypeOf<int32_t>(), "0"},
@@ -182,12 +185,16 @@ TEST_F(RttiTest, ConvertersAndTheirErrors) {
     std::string expected;
   } cases[] = {
       {"string 300 through TStringToIntegerConverter",
-       [] { return TStringToIntegerConverter().ConvertTo(V<std::string>("300"), TypeOf<uint8_t>()).ToString(); }, "44"},
+       [] {
+         return TStringToIntegerConverter().ConvertTo(V<std::string>("300"), TypeOf<uint8_t>()).ToString();
+       },
+       "44"},
       {"string to Double through TStringToIntegerConverter",
        [] { return TStringToIntegerConverter().ConvertTo(V<std::string>("3"), TypeOf<double>()).ToString(); },
        "EConvertError: Trying to convert string to Double"},
       {"double 5e9 through TFloatToIntegerConverter",
-       [] { return TFloatToIntegerConverter().ConvertTo(V(5e9), TypeOf<int64_t>()).ToString(); }, "5000000000"},
+       [] { return TFloatToIntegerConverter().ConvertTo(V(5e9), TypeOf<int64_t>()).ToString(); },
+       "5000000000"},
       {"double 2.5 through TFloatToIntegerConverter",
        [] { return TFloatToIntegerConverter().ConvertTo(V(2.5), TypeOf<int64_t>()).ToString(); },
        "EConvertError: Trying to convert Double to Int64"},
@@ -197,29 +204,43 @@ TEST_F(RttiTest, ConvertersAndTheirErrors) {
       {"integer outside the enumeration",
        [] { return TIntegerToEnumConverter().ConvertTo(V<int32_t>(3), TypeOf<TFruit>()).ToString(); },
        "EArgumentOutOfRangeException: Specified argument was out of the range of valid values: value"},
-      {"colour name", [Str] { return TColorToStringConverter().ConvertTo(V(rtti::TColor{255}), Str).ToString(); },
-       "clRed"},
+      {"colour name",
+       [Str] { return TColorToStringConverter().ConvertTo(V(rtti::TColor{255}), Str).ToString(); }, "clRed"},
       {"colour without name",
-       [Str] { return TColorToStringConverter().ConvertTo(V(rtti::TColor{0x123456}), Str).ToString(); }, "$00123456"},
+       [Str] { return TColorToStringConverter().ConvertTo(V(rtti::TColor{0x123456}), Str).ToString(); },
+       "$00123456"},
       {"colour from a name",
-       [] { return TStringToColorConverter().ConvertTo(V<std::string>("clblue"), TypeOf<rtti::TColor>()).ToString(); },
+       [] {
+         return TStringToColorConverter()
+             .ConvertTo(V<std::string>("clblue"), TypeOf<rtti::TColor>())
+             .ToString();
+       },
        "16711680"},
       {"float picture",
-       [Str] { return TFloatToStringConverter().ConvertTo(V(1234.5), Str, V<std::string>("#,##0.00")).ToString(); },
+       [Str] {
+         return TFloatToStringConverter().ConvertTo(V(1234.5), Str, V<std::string>("#,##0.00")).ToString();
+       },
        "1\u00A0234,50"},
       {"currency picture",
        [Str] {
-         return TCurrencyToStringConverter().ConvertTo(V(Currency::FromRaw(25000)), Str, V<std::string>("0.0")).ToString();
+         return TCurrencyToStringConverter()
+             .ConvertTo(V(Currency::FromRaw(25000)), Str, V<std::string>("0.0"))
+             .ToString();
        },
        "2,5"},
       {"date text by the locale",
-       [] { return TStringToDateConverter().ConvertTo(V<std::string>("2024. 03. 05."), TypeOf<TDate>()).ToString(); },
+       [] {
+         return TStringToDateConverter()
+             .ConvertTo(V<std::string>("2024. 03. 05."), TypeOf<TDate>())
+             .ToString();
+       },
        "45356"},
       {"date text by given settings",
        [] {
          auto s = platform::text::TFormatSettings::Invariant();
          return TStringToDateConverter()
-             .ConvertTo(V<std::string>(platform::types::DateToStr(EncodeDate(2024, 3, 5), s)), TypeOf<TDate>(), V(s))
+             .ConvertTo(V<std::string>(platform::types::DateToStr(EncodeDate(2024, 3, 5), s)),
+                        TypeOf<TDate>(), V(s))
              .ToString();
        },
        "45356"},
@@ -241,12 +262,15 @@ TEST_F(RttiTest, ConvertersAndTheirErrors) {
       {"date-time text by a picture",
        [] {
          return TStringToDateTimeConverter()
-             .ConvertTo(V<std::string>("2024.03.05 12:00"), TypeOf<TDateTime>(), V<std::string>("YYYY.MM.DD HH:NN"))
+             .ConvertTo(V<std::string>("2024.03.05 12:00"), TypeOf<TDateTime>(),
+                        V<std::string>("YYYY.MM.DD HH:NN"))
              .ToString();
        },
        "45356,5"},
       {"nullable without value through TNullableToTypeConverter",
-       [] { return TNullableToTypeConverter().ConvertTo(NullableInt(false, 1), TypeOf<int32_t>()).ToString(); },
+       [] {
+         return TNullableToTypeConverter().ConvertTo(NullableInt(false, 1), TypeOf<int32_t>()).ToString();
+       },
        "(empty)"},
       {"nullable to text through TNullableToTypeConverter",
        [Str] { return TNullableToTypeConverter().ConvertTo(NullableInt(true, 8), Str).ToString(); }, "8"},
@@ -256,18 +280,30 @@ TEST_F(RttiTest, ConvertersAndTheirErrors) {
       {"object to variant in the default converter",
        [] {
          rtti::TObject o;
-         return TValueConverter::Default()->ConvertTo(TValue::FromObject(&o), TypeOf<rtti::Variant>()).ToString();
+         return TValueConverter::Default()
+             ->ConvertTo(TValue::FromObject(&o), TypeOf<rtti::Variant>())
+             .ToString();
        },
        "Exception: Could not convert value: TObject to Variant."},
       {"CastValue that cannot cast",
        [] { return CastValue(V<std::string>("1"), TypeOf<int32_t>()).ToString(); },
        "EQEVInvalidCastException: Invalid cast: string to Integer."},
       {"CastValue of the empty value", [] { return CastValue(TValue(), TypeOf<double>()).ToString(); }, "0"},
-      {"RaiseConvertError without a source type", [] { RaiseConvertError(nullptr, TypeOf<int32_t>()); return std::string(); },
+      {"RaiseConvertError without a source type",
+       [] {
+         RaiseConvertError(nullptr, TypeOf<int32_t>());
+         return std::string();
+       },
        "EConvertError: <unknown> cannot be converted to Integer"},
       {"ValueToStr", [] { return ValueToStr(V(TFruit::Plum)); }, "Plum"},
-      {"ValueToStr of an object", [] { TGreeter g; return ValueToStr(TValue::FromObject(&g)); }, "TGreeter"},
-      {"ConvertValueTo<Integer>", [] { return std::to_string(ConvertValueTo<int32_t>(V<std::string>("17"))); }, "17"},
+      {"ValueToStr of an object",
+       [] {
+         TGreeter g;
+         return ValueToStr(TValue::FromObject(&g));
+       },
+       "TGreeter"},
+      {"ConvertValueTo<Integer>",
+       [] { return std::to_string(ConvertValueTo<int32_t>(V<std::string>("17"))); }, "17"},
       {"MakeFloatValue rounds currency to even",
        [] { return MakeFloatValue(TypeOf<Currency>(), 0.00005L).ToString(); }, "0"},
       {"StringToValue of (empty)", [] { return StringToValue("(empty)").ToString(); }, "(empty)"},
@@ -309,7 +345,8 @@ TEST_F(RttiTest, NullableBridges) {
   TValue colour = V(Nullable<TColor>());
   SetNullableFromText(colour, "clRed");
   EXPECT_EQ(static_cast<int32_t>(colour.AsType<Nullable<TColor>>().FValue), 255);
-  TValue guid = ConvertValue(V<std::string>("{6A8F0D1E-0000-4000-8000-000000000009}"), TypeOf<Nullable<TGUID>>());
+  TValue guid =
+      ConvertValue(V<std::string>("{6A8F0D1E-0000-4000-8000-000000000009}"), TypeOf<Nullable<TGUID>>());
   EXPECT_EQ(guid.AsType<Nullable<TGUID>>().FValue.D4[7], 9);
   EXPECT_EQ(ValueToStr(guid), "{6A8F0D1E-0000-4000-8000-000000000009}");
   EXPECT_EQ(TypeOf<Nullable<Integer>>()->QualifiedName(), "qev.core.nullable.Nullable<System.Integer>");
@@ -394,8 +431,14 @@ TEST_F(RttiTest, PropertyExistenceAndFields) {
   struct Case {
     const char* path;
     bool exists;
-  } cases[] = {{"Name", true},       {"name", true},           {"Style.BorderColor", true}, {"Style.Nope", false},
-               {"Nope.Width", false}, {"Next.Style.Width", false}, {"Items.add.Caption", false}, {"", false}};
+  } cases[] = {{"Name", true},
+               {"name", true},
+               {"Style.BorderColor", true},
+               {"Style.Nope", false},
+               {"Nope.Width", false},
+               {"Next.Style.Width", false},
+               {"Items.add.Caption", false},
+               {"", false}};
   for (const auto& c : cases) EXPECT_EQ(TqevRTTI::IsPropertyExists(&panel, c.path), c.exists) << c.path;
   TqevRTTI::SetFieldValue(&panel, "FName", V<std::string>("f"));
   EXPECT_EQ(TqevRTTI::GetFieldValue(&panel, "fname").AsString(), "f");
@@ -428,7 +471,8 @@ TEST_F(RttiTest, TypeLookUp) {
   EXPECT_EQ(ConstructorParamCount(ctor), 0);
   std::unique_ptr<rtti::TObject> made(ctor->Invoke(nullptr, {}).AsObject());
   EXPECT_EQ(made->ClassName(), "TPanelItem");
-  EXPECT_EQ(FindDefaultConstructor(TypeOf<rtti::TCollection>()), FindDefaultConstructor(TypeOf<rtti::TObject>()));
+  EXPECT_EQ(FindDefaultConstructor(TypeOf<rtti::TCollection>()),
+            FindDefaultConstructor(TypeOf<rtti::TObject>()));
 }
 
 TEST_F(RttiTest, ValuesFromVariants) {
@@ -436,7 +480,8 @@ TEST_F(RttiTest, ValuesFromVariants) {
   TValue null = TqevRTTI::ValueFromVariant(rtti::Variant::Null());
   EXPECT_EQ(null.TypeInfo(), TypeOf<rtti::Variant>());
   EXPECT_TRUE(null.AsVariant().IsNull());
-  TValue stamp = TqevRTTI::ValueFromVariant(rtti::VarSQLTimeStampCreate(rtti::TSQLTimeStamp{2024, 3, 5, 12, 0, 0, 0}));
+  TValue stamp =
+      TqevRTTI::ValueFromVariant(rtti::VarSQLTimeStampCreate(rtti::TSQLTimeStamp{2024, 3, 5, 12, 0, 0, 0}));
   EXPECT_TRUE(IsDateTimeValue(stamp));
   EXPECT_EQ(stamp.AsExtended(), 45356.5);
   EXPECT_EQ(TqevRTTI::ValueFromVariant(rtti::Variant(int32_t{3})).TypeInfo(), TypeOf<int32_t>());
@@ -456,11 +501,14 @@ TEST_F(RttiTest, EightThreadsConvertConcurrently) {
       TPanel panel;
       for (int j = 0; j < 300; ++j) {
         if (ValueToStr(V<int32_t>(j)) != std::to_string(j)) ++failures;
-        if (ConvertValue(V<std::string>("7"), TypeOf<Nullable<Integer>>()).AsType<Nullable<Integer>>().FValue != 7) {
+        if (ConvertValue(V<std::string>("7"), TypeOf<Nullable<Integer>>())
+                .AsType<Nullable<Integer>>()
+                .FValue != 7) {
           ++failures;
         }
         TValue r;
-        if (!TryConvertValue(V<uint16_t>(static_cast<uint16_t>(j)), TypeOf<rtti::WideString>(), r)) ++failures;
+        if (!TryConvertValue(V<uint16_t>(static_cast<uint16_t>(j)), TypeOf<rtti::WideString>(), r))
+          ++failures;
         if (TryConvertValue(V<std::string>("x"), TypeOf<double>(), r)) ++failures;
         if (TqevType::FindType(i % 2 ? "tqevrtti" : "TPanel") == nullptr) ++failures;
         TqevRTTI::SetPropertyValue(&panel, "Style.Width", std::to_string(j));

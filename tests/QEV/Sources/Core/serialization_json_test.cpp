@@ -49,8 +49,9 @@ TEST_F(SerializationJson, EmptyObjectAndArray) {
   TSample empty;
   EXPECT_EQ(R"({"TSample":{"@id":"1","FName":"","FCount":"0","FDate":"1899-12-30","FTags":[]}})",
             JSonSerialize(&empty, false, false));
-  EXPECT_EQ(R"({"TSample":{"@id":"1","FName":"","FCount":"0","FDate":"1899-12-30","FOwner":"null","FTags":[]}})",
-            JSonSerialize(&empty, false, true));
+  EXPECT_EQ(
+      R"({"TSample":{"@id":"1","FName":"","FCount":"0","FDate":"1899-12-30","FOwner":"null","FTags":[]}})",
+      JSonSerialize(&empty, false, true));
   EXPECT_EQ(R"({"TOther":{"@id":"1"}})", JSonSerialize(std::make_unique<TOther>().get(), false, false));
 }
 
@@ -68,14 +69,15 @@ TEST_F(SerializationJson, ScalarForms) {
   JSonDeserialize(&back, json);
   ExpectScalarsRead(s, back);
 
-  EXPECT_EQ(R"({"TScalars":{"@id":"1","FBig":"0","FFlag":"False","FKind":"ckRed","FKinds":"[]","FDouble":"1.5E-6",)"
-            R"("FAmount":"0","FStamp":"2024-03-05","FDay":"1899-12-30","Text":"","FPoint":{"x":"0","Y":"0"},"FBytes":""}})",
-            [] {
-              TScalars z;
-              z.FDouble = 1.5e-6;
-              z.FStamp = TDateTime(EncodeDate(2024, 3, 5));
-              return JSonSerialize(&z, false, false);
-            }());
+  EXPECT_EQ(
+      R"({"TScalars":{"@id":"1","FBig":"0","FFlag":"False","FKind":"ckRed","FKinds":"[]","FDouble":"1.5E-6",)"
+      R"("FAmount":"0","FStamp":"2024-03-05","FDay":"1899-12-30","Text":"","FPoint":{"x":"0","Y":"0"},"FBytes":""}})",
+      [] {
+        TScalars z;
+        z.FDouble = 1.5e-6;
+        z.FStamp = TDateTime(EncodeDate(2024, 3, 5));
+        return JSonSerialize(&z, false, false);
+      }());
 }
 
 TEST_F(SerializationJson, ReadingRules) {
@@ -89,13 +91,21 @@ TEST_F(SerializationJson, ReadingRules) {
       {R"("FDouble":"1,5")", [](const TScalars& s) { EXPECT_EQ(7.0, s.FDouble); }},  // unchanged
       {R"("FDouble":"2.5E3")", [](const TScalars& s) { EXPECT_EQ(2500.0, s.FDouble); }},
       {R"("FDay":"next week")", [](const TScalars& s) { EXPECT_EQ(NoDateValue, s.FDay.Value); }},
-      {R"("FStamp":"2024-03-05")", [](const TScalars& s) { EXPECT_EQ(EncodeDate(2024, 3, 5), s.FStamp.Value); }},
+      {R"("FStamp":"2024-03-05")",
+       [](const TScalars& s) { EXPECT_EQ(EncodeDate(2024, 3, 5), s.FStamp.Value); }},
       {R"("FKind":"CKGREEN")", [](const TScalars& s) { EXPECT_EQ(TColorKind::ckGreen, s.FKind); }},
       {R"("FKind":"ckPink")", [](const TScalars& s) { EXPECT_EQ(TColorKind::ckRed, s.FKind); }},
-      {R"("FKinds":"ckGreen,ckBlue")", [](const TScalars& s) { EXPECT_EQ(TSet<TColorKind>({TColorKind::ckGreen, TColorKind::ckBlue}), s.FKinds); }},
+      {R"("FKinds":"ckGreen,ckBlue")",
+       [](const TScalars& s) {
+         EXPECT_EQ(TSet<TColorKind>({TColorKind::ckGreen, TColorKind::ckBlue}), s.FKinds);
+       }},
       {R"("FKinds":"[ckGreen,ckPink]")", [](const TScalars& s) { EXPECT_EQ(TSet<TColorKind>{}, s.FKinds); }},
       {R"("FBig":"12x")", [](const TScalars& s) { EXPECT_EQ(5, s.FBig); }},
-      {R"("FPoint":{"Y":"3"})", [](const TScalars& s) { EXPECT_EQ(0, s.FPoint.X); EXPECT_EQ(3, s.FPoint.Y); }},
+      {R"("FPoint":{"Y":"3"})",
+       [](const TScalars& s) {
+         EXPECT_EQ(0, s.FPoint.X);
+         EXPECT_EQ(3, s.FPoint.Y);
+       }},
       {R"("FAmount":"0.00005")", [](const TScalars& s) { EXPECT_EQ(Currency::Parse("0.0000"), s.FAmount); }},
   };
   for (const auto& c : cases) {
@@ -110,7 +120,8 @@ TEST_F(SerializationJson, ReadingRules) {
   }
 
   // A wrong root name, a broken document and an empty one change nothing and raise nothing.
-  for (const char* text : {R"({"TOther":{"@id":"1","Text":"x"}})", R"({"TScalars":{"@id":"1","Text":"x")", ""}) {
+  for (const char* text :
+       {R"({"TOther":{"@id":"1","Text":"x"}})", R"({"TScalars":{"@id":"1","Text":"x")", ""}) {
     TScalars s;
     s.FText = "keep";
     EXPECT_NO_THROW(JSonDeserialize(&s, text));
@@ -136,17 +147,19 @@ TEST_F(SerializationJson, VariantIsNotSupported) {
 
   // The items made before the error go with the read.
   TObjectList<TVariantHolder> list;
-  EXPECT_THROW(JSonDeserialize(&list, R"({"TObjectList<test.TVariantHolder>":{"@id":"1","FListHelper":{"List":[)"
-                                      R"({"@id":"2"},{"@id":"3"}]}}})"),
-               EQEVSerializationSupportedException);
+  EXPECT_THROW(
+      JSonDeserialize(&list, R"({"TObjectList<test.TVariantHolder>":{"@id":"1","FListHelper":{"List":[)"
+                             R"({"@id":"2"},{"@id":"3"}]}}})"),
+      EQEVSerializationSupportedException);
   EXPECT_EQ(0, list.Count());
 }
 
 TEST_F(SerializationJson, NothingMadeIsLost) {
   // Items without an id, or with one already given, are not read and not kept.
   TObjectList<TNode> list;
-  JSonDeserialize(&list, R"({"TObjectList<test.TNode>":{"@id":"1","FListHelper":{"List":[)"
-                         R"({"FName":"no id"},{"@id":"2","FName":"a"},{"@id":"2","FName":"again"},{"@id":"x"}]}}})");
+  JSonDeserialize(&list,
+                  R"({"TObjectList<test.TNode>":{"@id":"1","FListHelper":{"List":[)"
+                  R"({"FName":"no id"},{"@id":"2","FName":"a"},{"@id":"2","FName":"again"},{"@id":"x"}]}}})");
   ASSERT_EQ(1, list.Count());
   EXPECT_EQ("a", list[0]->FName);
   // The routines fill the object they are given; without one there is nothing to fill.

@@ -55,17 +55,20 @@ TEST_F(SerializationNullable, WrittenAsTheValuesTextOrEmpty) {
   EXPECT_EQ(R"j({"TNullables":{"@id":"1","FInteger":"-5","FDouble":"1,5","FBoolean":"True",)j"
             R"j("FStamp":"2024. 03. 05. 14:07:09","FAmount":"(empty)"}})j",
             JSonSerialize(&n, false, false));
-  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>\n<TNullables id=\"1\"><FInteger>-5</FInteger>"
-            "<FDouble>1,5</FDouble><FBoolean>True</FBoolean><FStamp>2024. 03. 05. 14:07:09</FStamp>"
-            "<FAmount>(empty)</FAmount></TNullables>\n",
-            XMLSerialize(&n, false, false));
+  EXPECT_EQ(
+      "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>\n<TNullables id=\"1\"><FInteger>-5</FInteger>"
+      "<FDouble>1,5</FDouble><FBoolean>True</FBoolean><FStamp>2024. 03. 05. 14:07:09</FStamp>"
+      "<FAmount>(empty)</FAmount></TNullables>\n",
+      XMLSerialize(&n, false, false));
 
   for (const TBackEnd& b : BackEnds) {
     TNullables back;
     FillAll(back);
     const std::string text = b.write(n);
-    if (std::string(b.name) == "JSON") JSonDeserialize(&back, text);
-    else XMLDeserialize(&back, text);
+    if (std::string(b.name) == "JSON")
+      JSonDeserialize(&back, text);
+    else
+      XMLDeserialize(&back, text);
     for (const char* member : {"FInteger", "FDouble", "FBoolean", "FStamp", "FAmount"})
       EXPECT_EQ(Describe(n, member), Describe(back, member)) << b.name << " " << member;
   }

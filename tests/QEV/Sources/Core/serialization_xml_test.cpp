@@ -27,14 +27,15 @@ class SerializationXml : public SerializationTest {};
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?>\n";
 
 // "Kovács" with the latin-2 byte of "á".
-const std::string SampleCompact =
-    Declaration +
-    "<TSample id=\"1\"><FName>Kov\xE1" "cs / Fiala</FName><FCount>3</FCount><FDate>2024-03-05</FDate>"
-    "<FOwner>1</FOwner><FTags><item>a</item><item>b</item></FTags></TSample>\n";
+const std::string SampleCompact = Declaration +
+                                  "<TSample id=\"1\"><FName>Kov\xE1"
+                                  "cs / Fiala</FName><FCount>3</FCount><FDate>2024-03-05</FDate>"
+                                  "<FOwner>1</FOwner><FTags><item>a</item><item>b</item></FTags></TSample>\n";
 
 const std::string SampleFormatted = Declaration +
                                     "<TSample id=\"1\">\n"
-                                    "  <FName>Kov\xE1" "cs / Fiala</FName>\n"
+                                    "  <FName>Kov\xE1"
+                                    "cs / Fiala</FName>\n"
                                     "  <FCount>3</FCount>\n"
                                     "  <FDate>2024-03-05</FDate>\n"
                                     "  <FOwner>1</FOwner>\n"
@@ -63,7 +64,9 @@ void XMLDeserializeBytes(platform::rtti::TObject* object, const std::string& byt
   XMLDeserializeFromStream(object, stream);
 }
 
-bool HasProgram(const char* probe) { return std::system(probe) == 0; }
+bool HasProgram(const char* probe) {
+  return std::system(probe) == 0;
+}
 
 }  // namespace
 
@@ -147,7 +150,8 @@ TEST_F(SerializationXml, IndependentReaders) {
   XMLSerializeToFile(&s, false, compact, false);
   XMLSerializeToFile(&s, true, formatted, false);
 
-  // libxml2's own writer, reading our bytes and writing them again in the same encoding, gives them unchanged.
+  // libxml2's own writer, reading our bytes and writing them again in the same encoding, gives them
+  // unchanged.
   if (HasProgram("xmllint --version >/dev/null 2>&1")) {
     const std::string again = dir.File("again.xml");
     ASSERT_EQ(0, std::system(("xmllint --encode iso-8859-2 " + compact + " >" + again).c_str()));
@@ -157,7 +161,8 @@ TEST_F(SerializationXml, IndependentReaders) {
   }
 
   // Python's reader sees the same elements, attributes and texts in both forms.
-  if (!HasProgram("python3 -c 'import xml.etree.ElementTree' >/dev/null 2>&1")) GTEST_SKIP() << "python3 not available";
+  if (!HasProgram("python3 -c 'import xml.etree.ElementTree' >/dev/null 2>&1"))
+    GTEST_SKIP() << "python3 not available";
   const std::string script =
       "import sys, xml.etree.ElementTree as ET\n"
       "def walk(e, depth, out):\n"
@@ -202,15 +207,25 @@ TEST_F(SerializationXml, ReadingRules) {
       {"<FDouble>1,5</FDouble>", [](const TScalars& s) { EXPECT_EQ(7.0, s.FDouble); }},  // unchanged
       {"<FDouble>2.5E3</FDouble>", [](const TScalars& s) { EXPECT_EQ(2500.0, s.FDouble); }},
       {"<FDay>next week</FDay>", [](const TScalars& s) { EXPECT_EQ(NoDateValue, s.FDay.Value); }},
-      {"<FStamp>2024-03-05</FStamp>", [](const TScalars& s) { EXPECT_EQ(EncodeDate(2024, 3, 5), s.FStamp.Value); }},
+      {"<FStamp>2024-03-05</FStamp>",
+       [](const TScalars& s) { EXPECT_EQ(EncodeDate(2024, 3, 5), s.FStamp.Value); }},
       {"<FKind>CKGREEN</FKind>", [](const TScalars& s) { EXPECT_EQ(TColorKind::ckGreen, s.FKind); }},
       {"<FKind>ckPink</FKind>", [](const TScalars& s) { EXPECT_EQ(TColorKind::ckRed, s.FKind); }},
       {"<FBig>12x</FBig>", [](const TScalars& s) { EXPECT_EQ(5, s.FBig); }},
-      {"<FBig><x>1</x></FBig>", [](const TScalars& s) { EXPECT_EQ(5, s.FBig); }},  // an element node reads as ""
-      {"<FPoint><Y>3</Y></FPoint>", [](const TScalars& s) { EXPECT_EQ(0, s.FPoint.X); EXPECT_EQ(3, s.FPoint.Y); }},
+      {"<FBig><x>1</x></FBig>",
+       [](const TScalars& s) { EXPECT_EQ(5, s.FBig); }},  // an element node reads as ""
+      {"<FPoint><Y>3</Y></FPoint>",
+       [](const TScalars& s) {
+         EXPECT_EQ(0, s.FPoint.X);
+         EXPECT_EQ(3, s.FPoint.Y);
+       }},
       {"<Text>a<![CDATA[<b>]]></Text>", [](const TScalars& s) { EXPECT_EQ("a<b>", s.FText); }},
-      {"<Text>x</Text><Text>y</Text>", [](const TScalars& s) { EXPECT_EQ("x", s.FText); }},  // the first of a name
-      {"<FBytes>AAEC\r\n/w==</FBytes>", [](const TScalars& s) { EXPECT_EQ(std::vector<uint8_t>({0, 1, 2, 255}), s.FBytes); }},
+      {"<Text>x</Text><Text>y</Text>",
+       [](const TScalars& s) { EXPECT_EQ("x", s.FText); }},  // the first of a name
+      {"<FBytes>AAEC\r\n/w==</FBytes>",
+       [](const TScalars& s) {
+         EXPECT_EQ(std::vector<uint8_t>({0, 1, 2, 255}), s.FBytes);
+       }},
       {"<text>lower</text>", [](const TScalars& s) { EXPECT_EQ("keep", s.FText); }},  // names are exact
   };
   for (const auto& c : cases) {
@@ -227,9 +242,9 @@ TEST_F(SerializationXml, ReadingRules) {
   // A wrong root name, text that is not XML, an empty document and an undefined entity change
   // nothing and raise nothing; so does an object element without "id".
   for (const std::string& text : {Declaration + "<TOther id=\"1\"><Text>x</Text></TOther>",
-                                 Declaration + "<TScalars id=\"1\"><Text>x</Text>", std::string(),
-                                 std::string("<TScalars id=\"1\"><Text>&lol;</Text></TScalars>"),
-                                 std::string("<TScalars><Text>x</Text></TScalars>")}) {
+                                  Declaration + "<TScalars id=\"1\"><Text>x</Text>", std::string(),
+                                  std::string("<TScalars id=\"1\"><Text>&lol;</Text></TScalars>"),
+                                  std::string("<TScalars><Text>x</Text></TScalars>")}) {
     TScalars s;
     s.FText = "keep";
     EXPECT_NO_THROW(XMLDeserializeBytes(&s, text));
@@ -324,15 +339,17 @@ TEST_F(SerializationXml, RefusedReferences) {
   EXPECT_EQ(&n, n.FLink);
 
   TGraph g;
-  XMLDeserializeBytes(&g, Declaration + "<TGraph id=\"1\"><FItems id=\"2\"/><FFavourite>2</FFavourite></TGraph>");
+  XMLDeserializeBytes(&g,
+                      Declaration + "<TGraph id=\"1\"><FItems id=\"2\"/><FFavourite>2</FFavourite></TGraph>");
   EXPECT_EQ(nullptr, g.FFavourite);  // id 2 is the list, not a node
 
   // The owning list takes only the items made for it: not an alias, not nil, not the root.
-  XMLDeserializeBytes(&g, Declaration +
-                              "<TGraph id=\"1\"><FItems id=\"2\"><FListHelper><List>"
-                              "<item id=\"3\"><FName>a</FName></item><item>3</item><item>null</item><item>1</item>"
-                              "<item id=\"4\"><FName>b</FName></item><item id=\"3\"><FName>dup</FName></item>"
-                              "</List></FListHelper></FItems></TGraph>");
+  XMLDeserializeBytes(
+      &g, Declaration +
+              "<TGraph id=\"1\"><FItems id=\"2\"><FListHelper><List>"
+              "<item id=\"3\"><FName>a</FName></item><item>3</item><item>null</item><item>1</item>"
+              "<item id=\"4\"><FName>b</FName></item><item id=\"3\"><FName>dup</FName></item>"
+              "</List></FListHelper></FItems></TGraph>");
   ASSERT_EQ(2, g.FItems->Count());
   EXPECT_EQ("a", (*g.FItems)[0]->FName);
   EXPECT_EQ("b", (*g.FItems)[1]->FName);
@@ -419,7 +436,8 @@ TEST_F(SerializationXml, WritingErrors) {
     }
   }
   TVariantHolder v;
-  EXPECT_THROW(XMLDeserializeBytes(&v, Declaration + "<TVariantHolder id=\"1\"><FPayload>1</FPayload></TVariantHolder>"),
+  EXPECT_THROW(XMLDeserializeBytes(
+                   &v, Declaration + "<TVariantHolder id=\"1\"><FPayload>1</FPayload></TVariantHolder>"),
                EQEVSerializationSupportedException);
 }
 
@@ -432,7 +450,8 @@ TEST_F(SerializationXml, EncodingSetting) {
     std::string bytes;  // the declaration and the FName element
   } cases[] = {
       {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TSample id=\"1\"><FName>\u0151\u20ac</FName>"},
-      {"windows-1250", "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<TSample id=\"1\"><FName>\xF5\x80</FName>"},
+      {"windows-1250",
+       "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<TSample id=\"1\"><FName>\xF5\x80</FName>"},
       {"", "<?xml version=\"1.0\"?>\n<TSample id=\"1\"><FName>&#x151;&#x20AC;</FName>"},
   };
   for (const auto& c : cases) {

@@ -42,7 +42,7 @@ TEST(Str, FindText) {
       {"A", "A\\", 1, {}, 0},
       {"A", "A0", 1, {}, 0},
       {"A", "éA", 1, {}, 0},
-      {"A", "A\xC2\xA0", 1, {}, 0},  // no-break space, code 160
+      {"A", "A\xC2\xA0", 1, {}, 0},      // no-break space, code 160
       {"A", "A\xE2\x80\x94", 1, {}, 0},  // em dash, above 255
       // Positions count characters, not bytes.
       {"ár", "ÁRVÍZ tűrő ár", 1, {}, 12},

@@ -42,7 +42,8 @@ protected:
 std::vector<std::string> MessagesOf(const EAggregateException* error, bool sorted = false) {
   std::vector<std::string> messages;
   if (error)
-    for (const auto& inner : error->InnerExceptions()) messages.push_back(platform::rtl::ExceptionMessage(inner));
+    for (const auto& inner : error->InnerExceptions())
+      messages.push_back(platform::rtl::ExceptionMessage(inner));
   if (sorted) std::sort(messages.begin(), messages.end());
   return messages;
 }
@@ -52,15 +53,27 @@ void WaitFor(const std::atomic<int>& counter, int value) {
 }
 
 // What one worker does.
-enum class Work { Return, RaiseQev, RaiseForeign, RaiseCancellation, TestUntilCancelled, IgnoreCancel, RaiseAfterCancel };
+enum class Work {
+  Return,
+  RaiseQev,
+  RaiseForeign,
+  RaiseCancellation,
+  TestUntilCancelled,
+  IgnoreCancel,
+  RaiseAfterCancel
+};
 
 void Perform(Work work, const TaskPtr& task, int index) {
   const std::string what = "worker " + std::to_string(index);
   switch (work) {
-    case Work::Return: return;
-    case Work::RaiseQev: throw EQEVException(what);
-    case Work::RaiseForeign: throw std::runtime_error(what);
-    case Work::RaiseCancellation: throw platform::rtl::EOperationCancelled(what);
+    case Work::Return:
+      return;
+    case Work::RaiseQev:
+      throw EQEVException(what);
+    case Work::RaiseForeign:
+      throw std::runtime_error(what);
+    case Work::RaiseCancellation:
+      throw platform::rtl::EOperationCancelled(what);
     case Work::TestUntilCancelled:
       for (;;) {
         task->CheckCanceled();
@@ -94,8 +107,10 @@ TEST_F(TaskManagerTest, WorkerIndexesAreEachGivenOnce) {
     bool ended = false;
     manager->OnEnd([&](ManagerPtr, const EAggregateException*) { ended = true; })
         ->Start([&](ManagerPtr, TaskPtr, int index) {
-          if (index < 0 || index >= n) ++outOfRange;
-          else ++hits[static_cast<size_t>(index)];
+          if (index < 0 || index >= n)
+            ++outOfRange;
+          else
+            ++hits[static_cast<size_t>(index)];
         });
     RunUntil([&] { return ended; });
     EXPECT_EQ(0, outOfRange.load()) << count;
@@ -115,13 +130,26 @@ TEST_F(TaskManagerTest, StatusAndErrorAfterTheRun) {
       {"all return", {Return, Return, Return}, false, true, tsCompleted, {}},
       {"no end procedure: status stays", {Return, Return}, false, false, tsRunning, {}},
       {"raised cancellation is quiet", {RaiseCancellation, Return}, false, true, tsCompleted, {}},
-      {"all cancelled", {TestUntilCancelled, TestUntilCancelled, TestUntilCancelled, TestUntilCancelled}, true, true,
-       tsCancelled, {}},
+      {"all cancelled",
+       {TestUntilCancelled, TestUntilCancelled, TestUntilCancelled, TestUntilCancelled},
+       true,
+       true,
+       tsCancelled,
+       {}},
       {"work that never tests runs to its end", {IgnoreCancel, IgnoreCancel}, true, true, tsCancelled, {}},
-      {"an error after the cancel wins", {TestUntilCancelled, RaiseAfterCancel}, true, true, tsExcepted,
+      {"an error after the cancel wins",
+       {TestUntilCancelled, RaiseAfterCancel},
+       true,
+       true,
+       tsExcepted,
        {"worker 1"}},
       // A foreign exception is a failure like any other, not a completed run.
-      {"own and foreign errors", {Return, RaiseQev, RaiseForeign}, false, true, tsExcepted, {"worker 1", "worker 2"}},
+      {"own and foreign errors",
+       {Return, RaiseQev, RaiseForeign},
+       false,
+       true,
+       tsExcepted,
+       {"worker 1", "worker 2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,16 +259,16 @@ TEST_F(TaskManagerTest, BeginBeforeAnyWorkerAndEndAfterAll) {
   bool ended = false;
   ManagerPtr manager = recorder;
   const ManagerPtr chained = manager
-      ->OnBegin([&](ManagerPtr self) {
-        EXPECT_EQ(tsStarting, self->Status());
-        recorder->Record("begin");
-      })
-      ->OnEnd([&](ManagerPtr self, const EAggregateException* error) {
-        EXPECT_EQ(nullptr, error);
-        EXPECT_EQ(tsCompleted, self->Status());
-        recorder->Record("end");
-        ended = true;
-      });
+                                 ->OnBegin([&](ManagerPtr self) {
+                                   EXPECT_EQ(tsStarting, self->Status());
+                                   recorder->Record("begin");
+                                 })
+                                 ->OnEnd([&](ManagerPtr self, const EAggregateException* error) {
+                                   EXPECT_EQ(nullptr, error);
+                                   EXPECT_EQ(tsCompleted, self->Status());
+                                   recorder->Record("end");
+                                   ended = true;
+                                 });
   EXPECT_EQ(manager, chained);
   EXPECT_EQ(manager, manager->Start([&](ManagerPtr self, TaskPtr, int) {
     EXPECT_EQ(tsRunning, self->Status());
@@ -399,8 +427,10 @@ TEST_F(TaskManagerTest, StressManyTasksWithFailuresAndCancels) {
   for (auto& run : runs) {
     for (int k = 0; k < workers; ++k) {
       const unsigned roll = random() % 20;
-      const Work work = roll < 2 ? Work::RaiseQev : roll < 3 ? Work::RaiseForeign : roll < 10 ? Work::TestUntilCancelled
-                                                                                             : Work::Return;
+      const Work work = roll < 2    ? Work::RaiseQev
+                        : roll < 3  ? Work::RaiseForeign
+                        : roll < 10 ? Work::TestUntilCancelled
+                                    : Work::Return;
       run.plan.push_back(work);
       if (work == Work::RaiseQev || work == Work::RaiseForeign) ++run.raisers;
     }
@@ -439,9 +469,8 @@ TEST_F(TaskManagerTest, StressManyTasksWithFailuresAndCancels) {
   RunUntil([&] { return ended == tasks; });
   FQueue->Drain();
   for (auto& run : runs) run.manager = nullptr;
-  RunUntil([&] {
-    return std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.weak.expired(); });
-  });
+  RunUntil(
+      [&] { return std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.weak.expired(); }); });
 
   int cancelled = 0, excepted = 0;
   for (int i = 0; i < tasks; ++i) {

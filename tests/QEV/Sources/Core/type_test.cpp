@@ -25,10 +25,16 @@ TEST_F(TypeKindGuardTest, NilTypeRaisesTheNilArgumentErrorNotTheKindError) {
        "EQEVArgumentNullException: Specified argument cannot be nil: AType"},
       {TypeOf<int32_t>(), [](auto t) { CheckTypeKind(t, rtti::tkClass, "AType"); },
        "EArgumentException: Unexpected type kind Integer for the argument AType."},
-      {TypeOf<int32_t>(), [](auto t) { CheckTypeKind(t, rtti::TTypeKinds{rtti::tkClass, rtti::tkRecord}, "AType"); },
+      {TypeOf<int32_t>(),
+       [](auto t) {
+         CheckTypeKind(t, rtti::TTypeKinds{rtti::tkClass, rtti::tkRecord}, "AType");
+       },
        "EArgumentException: Unexpected type kind Integer for the argument AType."},
       {TypeOf<int32_t>(), [](auto t) { CheckTypeKind(t, rtti::tkInteger, "AType"); }, ""},
-      {TypeOf<rtti_test::TPanel>(), [](auto t) { CheckTypeKind(t, rtti::TTypeKinds{rtti::tkClass, rtti::tkRecord}, "AType"); },
+      {TypeOf<rtti_test::TPanel>(),
+       [](auto t) {
+         CheckTypeKind(t, rtti::TTypeKinds{rtti::tkClass, rtti::tkRecord}, "AType");
+       },
        ""},
   };
   for (const auto& c : cases) {

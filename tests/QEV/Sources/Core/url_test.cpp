@@ -20,14 +20,15 @@ TEST(UrlTest, PartsOfUrls) {
   const UrlCase cases[] = {
       {"https://upd.example.hu/upd/update_tly.exe", "update_tly.exe", "https://upd.example.hu/upd/", "upd/",
        "upd.example.hu", "https", "", "", "https://upd.example.hu/upd/update_tly.exe"},
-      {"https://joe:pw@upd.example.hu/a/b/c.xml", "c.xml", "https://upd.example.hu/a/b/", "a/b/", "upd.example.hu",
-       "https", "joe", "pw", "https://upd.example.hu/a/b/c.xml"},
-      {"https://joe@upd.example.hu/x", "x", "https://upd.example.hu/", "", "upd.example.hu", "https", "joe", "",
-       "https://upd.example.hu/x"},
+      {"https://joe:pw@upd.example.hu/a/b/c.xml", "c.xml", "https://upd.example.hu/a/b/", "a/b/",
+       "upd.example.hu", "https", "joe", "pw", "https://upd.example.hu/a/b/c.xml"},
+      {"https://joe@upd.example.hu/x", "x", "https://upd.example.hu/", "", "upd.example.hu", "https", "joe",
+       "", "https://upd.example.hu/x"},
       // Only a host: its last slash follows another one, so there is no folder.
-      {"https://upd.example.hu", "upd.example.hu", "", "", "upd.example.hu", "https", "", "", "https://upd.example.hu"},
-      {"http://localhost/dir\\file.txt?q=1", "q=1", "http://localhost/dir\\file.txt?", "dir\\file.txt?", "", "http",
-       "", "", "http://localhost/dir\\file.txt?q=1"},
+      {"https://upd.example.hu", "upd.example.hu", "", "", "upd.example.hu", "https", "", "",
+       "https://upd.example.hu"},
+      {"http://localhost/dir\\file.txt?q=1", "q=1", "http://localhost/dir\\file.txt?", "dir\\file.txt?", "",
+       "http", "", "", "http://localhost/dir\\file.txt?q=1"},
       // Without "://" the text up to the first delimiter counts as the host.
       {"update.exe", "update.exe", "", "", "update.exe", "", "", "", "update.exe"},
       {"u:p@host.hu/f", "f", "host.hu/", "", "host.hu", "", "u", "p", "host.hu/f"},

@@ -72,7 +72,7 @@ TEST(Version, CompareVersionStringsFirstHigherIsOne) {
     const char* second;
     int result;
   } cases[] = {
-      {"1.2", "1.2.0.0", 0}, {"1.10", "1.9", 1},      {"2.0.0.1", "2.0.1", 2},   {"", "0.0.0.0", 0},
+      {"1.2", "1.2.0.0", 0}, {"1.10", "1.9", 1},    {"2.0.0.1", "2.0.1", 2},     {"", "0.0.0.0", 0},
       {"1.0", "0.65535", 1}, {"65536.1", "0.1", 0}, {"2024.3", "2024.3.0.1", 2}, {"3", "2.99.99.99", 1},
   };
   for (const auto& c : cases) {
@@ -92,8 +92,8 @@ TEST(Version, CompareVersionsLeftHigherIsMinusOne) {
     const char* right;
     int result;
   } cases[] = {
-      {"2.0", "1.9", -1}, {"1.9", "2.0", 1}, {"1.2", "1.2.0.0", 0}, {"1.10", "1.9", -1},
-      {"", "0", 0},       {"1.2.3.4.9", "1.2.3.4", 0},  // a fifth piece is not compared
+      {"2.0", "1.9", -1},  {"1.9", "2.0", 1}, {"1.2", "1.2.0.0", 0},
+      {"1.10", "1.9", -1}, {"", "0", 0},      {"1.2.3.4.9", "1.2.3.4", 0},  // a fifth piece is not compared
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.result, TqevVersionInfo::CompareVersions(c.left, c.right)) << c.left << " vs " << c.right;
@@ -105,8 +105,10 @@ TEST(Version, GetVersionTag) {
     const char* version;
     int tag;
     int value;
-  } cases[] = {{"1.22.333", 1, 22}, {"1.22.333", 2, 333}, {"1.22.333", 3, 0}, {"", 0, 0}, {"70000", 0, 70000}};
-  for (const auto& c : cases) EXPECT_EQ(c.value, TqevVersionInfo::GetVersionTag(c.version, c.tag)) << c.version;
+  } cases[] = {
+      {"1.22.333", 1, 22}, {"1.22.333", 2, 333}, {"1.22.333", 3, 0}, {"", 0, 0}, {"70000", 0, 70000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.value, TqevVersionInfo::GetVersionTag(c.version, c.tag)) << c.version;
 }
 
 TEST(Version, OwnProgramAnswersWithTheBuildVersion) {

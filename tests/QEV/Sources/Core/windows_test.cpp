@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
+#include <algorithm>
+#include <filesystem>
 
 namespace fs = std::filesystem;
 
@@ -48,9 +48,9 @@ TEST(Windows, EncodingNamesTable) {
   struct Case {
     int cp;
     const char* name;
-  } cases[] = {{437, "IBM437"},       {852, "ibm852"},           {1200, "utf-16"}, {1250, "windows-1250"},
-               {28592, "iso-8859-2"}, {65001, "utf-8"},          {50222, "iso-2022-jp"},
-               {12345, "iso-8859-2"} /* not listed */};
+  } cases[] = {{437, "IBM437"},        {852, "ibm852"},       {1200, "utf-16"},
+               {1250, "windows-1250"}, {28592, "iso-8859-2"}, {65001, "utf-8"},
+               {50222, "iso-2022-jp"}, {12345, "iso-8859-2"} /* not listed */};
   for (const auto& c : cases) EXPECT_EQ(c.name, TqevWindows::GetEncodingName(c.cp)) << c.cp;
   EXPECT_EQ(1250, TqevWindows::GetWindowsEncoding());
 }
@@ -59,8 +59,10 @@ TEST(Windows, StringToHKeyTable) {
   struct Case {
     const char* name;
     THKey key;
-  } cases[] = {{"HKEY_CURRENT_USER", HKEY_CURRENT_USER}, {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-               {"HKEY_DYN_DATA", HKEY_DYN_DATA},         {"hkey_local_machine", HKEY_CLASSES_ROOT},
+  } cases[] = {{"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+               {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+               {"HKEY_DYN_DATA", HKEY_DYN_DATA},
+               {"hkey_local_machine", HKEY_CLASSES_ROOT},
                {"", HKEY_CLASSES_ROOT}};
   for (const auto& c : cases) EXPECT_EQ(c.key, TqevWindows::StringToHKey(c.name)) << c.name;
 }
@@ -79,8 +81,10 @@ TEST(Windows, UserComputerAndLanguage) {
   EXPECT_EQ("Hungarian", TqevWindows::GetWindowsLanguage());
   setenv("LC_ALL", "C", 1);
   EXPECT_EQ("English", TqevWindows::GetWindowsLanguage());
-  if (saved) setenv("LC_ALL", keep.c_str(), 1);
-  else unsetenv("LC_ALL");
+  if (saved)
+    setenv("LC_ALL", keep.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
   EXPECT_EQ("", TqevWindows::GetWindowsSerial());
 }
 
@@ -109,10 +113,12 @@ TEST(Windows, RunningProcessesListHoldsThisProcess) {
   std::vector<TProcessEntry> list{{"stale", 1}};
   ASSERT_TRUE(TqevWindows::RunningProcessesList(list, false));
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  auto me = std::find_if(list.begin(), list.end(), [](const TProcessEntry& e) { return e.ProcessId == getpid(); });
+  auto me =
+      std::find_if(list.begin(), list.end(), [](const TProcessEntry& e) { return e.ProcessId == getpid(); });
   ASSERT_NE(list.end(), me);
   EXPECT_EQ(fs::path(self).filename().string(), me->Name);
-  EXPECT_EQ(list.end(), std::find_if(list.begin(), list.end(), [](const auto& e) { return e.Name == "stale"; }));
+  EXPECT_EQ(list.end(),
+            std::find_if(list.begin(), list.end(), [](const auto& e) { return e.Name == "stale"; }));
 
   ASSERT_TRUE(TqevWindows::RunningProcessesList(list, true));
   me = std::find_if(list.begin(), list.end(), [](const TProcessEntry& e) { return e.ProcessId == getpid(); });

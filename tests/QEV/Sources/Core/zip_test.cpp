@@ -13,7 +13,9 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
 
 std::vector<uint8_t> Noise(size_t n, unsigned seed) {
   std::mt19937 gen(seed);
@@ -72,7 +74,8 @@ TEST(GzipTest, StreamsAreReadFromTheirStart) {
 }
 
 TEST(GzipTest, TextRoundTripsThroughBase64InEachEncoding) {
-  const std::string text = "\xC3\x81rv\xC3\xADzt\xC5\xB1r\xC5\x91 t\xC3\xBCk\xC3\xB6rf\xC3\xBAr\xC3\xB3g\xC3\xA9p";
+  const std::string text =
+      "\xC3\x81rv\xC3\xADzt\xC5\xB1r\xC5\x91 t\xC3\xBCk\xC3\xB6rf\xC3\xBAr\xC3\xB3g\xC3\xA9p";
   for (auto encoding : {TGzipTextEncoding::UTF8, TGzipTextEncoding::Unicode, TGzipTextEncoding::ANSI}) {
     SCOPED_TRACE(static_cast<int>(encoding));
     std::string packed = TGzip::Compress(std::string(2000, 'a') + text, encoding);
@@ -133,8 +136,13 @@ TEST(Base64Test, KnownVectorsAndLineBreaks) {
   struct Case {
     const char* plain;
     const char* encoded;
-  } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-               {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
+               {"foob", "Zm9vYg=="},
+               {"fooba", "Zm9vYmE="},
+               {"foobar", "Zm9vYmFy"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plain);
     EXPECT_EQ(TqevBase64::Encode(Bytes(c.plain)), c.encoded);

@@ -27,10 +27,11 @@ protected:
     fc.SetConnection(&con);
     fc.Loaded();
     fc.SetConnectionActive(true);
-    fc.ExecSQL("create table FIRM (ID integer primary key, NAME varchar(40) not null, TAX text, DATA blob);"
-               "create unique index FIRM_NAME on FIRM (NAME);"
-               "insert into FIRM (NAME, TAX) values ('Alfa', '1'), ('Béta', '2'), ('Gamma', null)",
-               {}, {});
+    fc.ExecSQL(
+        "create table FIRM (ID integer primary key, NAME varchar(40) not null, TAX text, DATA blob);"
+        "create unique index FIRM_NAME on FIRM (NAME);"
+        "insert into FIRM (NAME, TAX) values ('Alfa', '1'), ('Béta', '2'), ('Gamma', null)",
+        {}, {});
   }
   Variant Scalar(const std::string& sql) { return fc.ExecSQLResult(sql, "R", {}, {}); }
 
@@ -50,11 +51,19 @@ TEST_F(FireDACController, TransactionsTable) {
   } cases[] = {
       {"commit", {Start, Insert, Commit}, {true}, false, 4},
       {"rollback", {Start, Insert, Rollback}, {true}, false, 3},
-      {"second start without nesting starts nothing", {Start, Start, Insert, Commit}, {true, false}, false, 4},
+      {"second start without nesting starts nothing",
+       {Start, Start, Insert, Commit},
+       {true, false},
+       false,
+       4},
       {"nested start opens a level", {Start, StartNested, Insert, Rollback}, {true, false}, true, 3},
       {"commit retaining stays active", {Start, Insert, CommitKeep}, {true}, true, 4},
       {"rollback retaining stays active", {Start, Insert, RollbackKeep, Insert, Commit}, {true}, false, 4},
-      {"ends on an inactive transaction do nothing", {Commit, Rollback, CommitKeep, RollbackKeep}, {}, false, 3},
+      {"ends on an inactive transaction do nothing",
+       {Commit, Rollback, CommitKeep, RollbackKeep},
+       {},
+       false,
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,13 +73,27 @@ TEST_F(FireDACController, TransactionsTable) {
       auto t = fc.CreateTransaction(0);
       int n = 0;
       for (Op op : c.ops) switch (op) {
-          case Start: results.push_back(fc.StartTransaction(t.get(), false)); break;
-          case StartNested: results.push_back(fc.StartTransaction(t.get(), true)); break;
-          case Insert: fc.ExecSQL("insert into FIRM (NAME) values (:N)", {"N"}, {"x" + std::to_string(n++)}, t.get()); break;
-          case Commit: fc.CommitTransaction(t.get(), true); break;
-          case CommitKeep: fc.CommitTransaction(t.get(), false); break;
-          case Rollback: fc.RollbackTransaction(t.get(), true); break;
-          case RollbackKeep: fc.RollbackTransaction(t.get(), false); break;
+          case Start:
+            results.push_back(fc.StartTransaction(t.get(), false));
+            break;
+          case StartNested:
+            results.push_back(fc.StartTransaction(t.get(), true));
+            break;
+          case Insert:
+            fc.ExecSQL("insert into FIRM (NAME) values (:N)", {"N"}, {"x" + std::to_string(n++)}, t.get());
+            break;
+          case Commit:
+            fc.CommitTransaction(t.get(), true);
+            break;
+          case CommitKeep:
+            fc.CommitTransaction(t.get(), false);
+            break;
+          case Rollback:
+            fc.RollbackTransaction(t.get(), true);
+            break;
+          case RollbackKeep:
+            fc.RollbackTransaction(t.get(), false);
+            break;
         }
       EXPECT_EQ(results, c.startResults);
       EXPECT_EQ(fc.IsTransactionActive(t.get()), c.activeAfter);
@@ -96,9 +119,15 @@ TEST_F(FireDACController, NamedParameterBindingTable) {
       {"false as 0", {"B"}, {false}, "select :B as R", Variant(int64_t{0})},
       {"file blob", {"F"}, {TqevFileBlob{file}}, "select hex(:F) as R", "0100FF"},
       {"file prefix in text is text", {"F"}, {"%FILE%:" + file}, "select typeof(:F) as R", "text"},
-      {"no-date value is null", {"D"}, {platform::types::TDateTime(platform::types::NoDateValue)}, "select :D is null as R",
+      {"no-date value is null",
+       {"D"},
+       {platform::types::TDateTime(platform::types::NoDateValue)},
+       "select :D is null as R",
        Variant(int64_t{1})},
-      {"date-time as text", {"D"}, {platform::types::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0)}, "select :D as R",
+      {"date-time as text",
+       {"D"},
+       {platform::types::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0)},
+       "select :D as R",
        "2024-03-05 14:07:09"},
       {"float", {"F"}, {1.5}, "select :F * 2 as R", Variant(3.0)},
   };
@@ -107,17 +136,21 @@ TEST_F(FireDACController, NamedParameterBindingTable) {
     EXPECT_EQ(fc.ExecSQLResult(c.sql, "R", c.names, c.values), c.expected);
   }
   EXPECT_THROW(fc.ExecSQL("select 1", {"A", "B"}, {1}), EQEVDatabaseException);
-  EXPECT_THROW(fc.ExecSQL("select :F", {"F"}, {TqevFileBlob{(dir / "none").string()}}), platform::rtl::EFOpenError);
+  EXPECT_THROW(fc.ExecSQL("select :F", {"F"}, {TqevFileBlob{(dir / "none").string()}}),
+               platform::rtl::EFOpenError);
 }
 
 TEST_F(FireDACController, ExecSQLCountsRowsOfEveryStatement) {
-  EXPECT_EQ(fc.ExecSQL("update FIRM set TAX = 'x' where ID < :ID; delete from FIRM where ID = :ID", {"ID"}, {3}), 3);
+  EXPECT_EQ(
+      fc.ExecSQL("update FIRM set TAX = 'x' where ID < :ID; delete from FIRM where ID = :ID", {"ID"}, {3}),
+      3);
   EXPECT_EQ(fc.ExecSQL("select * from FIRM", {}, {}), 0);
 }
 
 TEST_F(FireDACController, UniqueViolationReachesTheCallerAndRollsBack) {
   try {
-    fc.ExecSQL("insert into FIRM (NAME) values ('Delta'); insert into FIRM (NAME) values (:N)", {"N"}, {"Alfa"});
+    fc.ExecSQL("insert into FIRM (NAME) values ('Delta'); insert into FIRM (NAME) values (:N)", {"N"},
+               {"Alfa"});
     FAIL();
   } catch (const ESQLiteError& e) {
     EXPECT_EQ(e.ExtendedCode(), 2067);
@@ -239,14 +272,18 @@ TEST_F(FireDACController, NotDefinedForSQLiteTable) {
     std::function<void()> call;
   } cases[] = {
       {"This functions SendEvent is not defined in current driver (SQLite)!", [&] { fc.SendEvent("X"); }},
-      {"This functions CreateDatabase is not defined in current driver (SQLite)!", [&] { fc.CreateDatabase({}); }},
+      {"This functions CreateDatabase is not defined in current driver (SQLite)!",
+       [&] { fc.CreateDatabase({}); }},
       {"This functions InternalGetGeneratorValue is not defined in current driver (SQLite)!",
        [&] { fc.GetGeneratorValue("G"); }},
       {"This functions InternalGetGeneratorValue is not defined in current driver (SQLite)!",
        [&] { fc.GetNextGeneratorValue("G"); }},
-      {"This functions GetServerDate is not defined in current driver (SQLite)!", [&] { fc.GetServerDate(); }},
-      {"This functions GetServerTime is not defined in current driver (SQLite)!", [&] { fc.GetServerTime(); }},
-      {"This functions GetServerTimeStamp is not defined in current driver (SQLite)!", [&] { fc.GetServerTimeStamp(); }},
+      {"This functions GetServerDate is not defined in current driver (SQLite)!",
+       [&] { fc.GetServerDate(); }},
+      {"This functions GetServerTime is not defined in current driver (SQLite)!",
+       [&] { fc.GetServerTime(); }},
+      {"This functions GetServerTimeStamp is not defined in current driver (SQLite)!",
+       [&] { fc.GetServerTimeStamp(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -341,8 +378,9 @@ TEST_F(FireDACController, ValueInMemTable) {
   mt.Name = "mt_ACCOUNTS";
   mt.FieldDefs = {{"ID", TFieldType::ftInteger}, {"CODE", TFieldType::ftWideString, 10}};
   mt.CreateDataSet();
-  EXPECT_EQ(MessageOf<EQEVDatabaseControllerException>([&] { fc.CheckValueIsExistsInMemTable(&mt, "CODE", "1"); }),
-            "KeyFields is not set in UpdateUptions mt_ACCOUNTS");
+  EXPECT_EQ(
+      MessageOf<EQEVDatabaseControllerException>([&] { fc.CheckValueIsExistsInMemTable(&mt, "CODE", "1"); }),
+      "KeyFields is not set in UpdateUptions mt_ACCOUNTS");
   mt.SetKeyFields("ID");
   for (int i = 1; i <= 2; ++i) {
     mt.Append();
@@ -407,11 +445,13 @@ TEST_F(FireDACController, ManagerTable) {
     EXPECT_EQ(DatabaseControllerManager().MainController(), &fc);
     EXPECT_EQ(DatabaseControllerManager().CheckController(&second), &second);
   }
-  EXPECT_EQ(MessageOf<EQEVDatabaseControllerManagerException>([&] { DatabaseControllerManager().GetItemByName("fc_SECOND"); }),
+  EXPECT_EQ(MessageOf<EQEVDatabaseControllerManagerException>(
+                [&] { DatabaseControllerManager().GetItemByName("fc_SECOND"); }),
             "Ilyen néven \"fc_SECOND\" nincs adatbázis vezérlő beregisztrálva!!");
   TqevFireDACController loose;
   loose.Name = "fc_LOOSE";
-  EXPECT_EQ(MessageOf<EQEVDatabaseControllerManagerException>([&] { DatabaseControllerManager().UnRegisterController(&loose); }),
+  EXPECT_EQ(MessageOf<EQEVDatabaseControllerManagerException>(
+                [&] { DatabaseControllerManager().UnRegisterController(&loose); }),
             "Ez az adatbázis vezérlő \"fc_LOOSE\" nincs beregisztrálva!");
 }
 

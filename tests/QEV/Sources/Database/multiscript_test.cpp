@@ -76,7 +76,8 @@ TEST_F(MultiScriptTest, MinimalFileLayout) {
 TEST_F(MultiScriptTest, AddKeepsVersionsInFourPartOrder) {
   TqevDatabaseMultiScript file;
   file.SetFileName(File);
-  for (const char* v : {"2024.3.0.0", "2024.10.0.0", "2024.5.0.0", "2024.1.0.0", "2024.4.0.0"}) Add(file, v, v);
+  for (const char* v : {"2024.3.0.0", "2024.10.0.0", "2024.5.0.0", "2024.1.0.0", "2024.4.0.0"})
+    Add(file, v, v);
   file.OpenMultiScript(false);
   EXPECT_EQ((std::vector<std::string>{"2024.1.0.0", "2024.3.0.0", "2024.4.0.0", "2024.5.0.0", "2024.10.0.0"}),
             Versions(file));
@@ -149,13 +150,9 @@ TEST_F(MultiScriptTest, NextVersion) {
     const char* Next;
   };
   const Case cases[] = {
-      {"2024.3.0.0", "2024.4.0.0"},
-      {"2024.5.0.0", ""},
-      {"", ""},                      // empty is the last entry
+      {"2024.3.0.0", "2024.4.0.0"},  {"2024.5.0.0", ""},           {"", ""},  // empty is the last entry
       {"2024.3.5.0", "2024.4.0.0"},  // between entries: the first above it, not the first entry
-      {"2024.03.0.0", "2024.4.0.0"},
-      {"2024.1.0.0", "2024.3.0.0"},
-      {"2024.6.0.0", ""},
+      {"2024.03.0.0", "2024.4.0.0"}, {"2024.1.0.0", "2024.3.0.0"}, {"2024.6.0.0", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.Next, file.GetNextVersion(c.Version)) << c.Version;
 }
@@ -215,7 +212,8 @@ TEST_F(MultiScriptTest, DamagedFilesRaise) {
       {"huge length", FileOf(1, Entry("1.0.0.0", 47, INT64_MAX), chunk), true},
       {"not zlib", FileOf(1, Entry("1.0.0.0", 47, 4), "junk"), false},
       {"truncated zlib", FileOf(1, Entry("1.0.0.0", 47, n - 3), chunk.substr(0, size_t(n - 3))), false},
-      {"inflates beyond the cap", FileOf(1, Entry("1.0.0.0", 47, int64_t(bombChunk.size())), bombChunk), false},
+      {"inflates beyond the cap", FileOf(1, Entry("1.0.0.0", 47, int64_t(bombChunk.size())), bombChunk),
+       false},
   };
   for (const Case& c : cases) {
     WriteBytes(c.Bytes);

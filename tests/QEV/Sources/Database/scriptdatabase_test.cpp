@@ -46,7 +46,9 @@ TEST_F(ControllerScriptDatabase, CommandsRunInItsOneTransaction) {
   parser.Execute("create table T (A integer); insert into T values (1)");
   EXPECT_TRUE(fc.IsTransactionActive(database.Transaction()));
   database.RollbackTransaction(true);
-  EXPECT_EQ(fc.ExecSQLResult("select count(*) as R from sqlite_master where name = 'T'", "R", {}, {}).AsInteger(), 0);
+  EXPECT_EQ(
+      fc.ExecSQLResult("select count(*) as R from sqlite_master where name = 'T'", "R", {}, {}).AsInteger(),
+      0);
 }
 
 // A server database takes the character set as a connection parameter, so the connection goes round once.

@@ -37,9 +37,15 @@ public:
     if (ASQL == FailOn) throw std::runtime_error("table exists");
     Log.push_back("SQL " + ASQL);
   }
-  void CreateDatabase(const std::vector<std::string>& AParams) override { Log.push_back("CREATE" + Joined(AParams)); }
-  void DropDatabase(const std::vector<std::string>& AParams) override { Log.push_back("DROP" + Joined(AParams)); }
-  void ConnectDatabase(const std::vector<std::string>& AParams) override { Log.push_back("CONNECT" + Joined(AParams)); }
+  void CreateDatabase(const std::vector<std::string>& AParams) override {
+    Log.push_back("CREATE" + Joined(AParams));
+  }
+  void DropDatabase(const std::vector<std::string>& AParams) override {
+    Log.push_back("DROP" + Joined(AParams));
+  }
+  void ConnectDatabase(const std::vector<std::string>& AParams) override {
+    Log.push_back("CONNECT" + Joined(AParams));
+  }
   void SetCharset(const std::string& ACharset) override { Log.push_back("CHARSET " + ACharset); }
 
 private:
@@ -63,7 +69,8 @@ TScriptRun RunScript(const std::string& AScript, const std::string& AInternalVer
   parser.SetDatabaseController(&db);
   parser.SetInternalVersion(AInternalVersion);
   TScriptRun run;
-  parser.SetOnBeforeCommand([&](void*, const std::string& c, int i) { run.Before.push_back(std::to_string(i) + ":" + c); });
+  parser.SetOnBeforeCommand(
+      [&](void*, const std::string& c, int i) { run.Before.push_back(std::to_string(i) + ":" + c); });
   parser.Execute(AScript);
   run.Log = db.Log;
   run.Count = parser.CommandCount();
@@ -83,32 +90,43 @@ TEST(ScriptParser, SplitsCommands) {
   };
   const Case cases[] = {
       {"final command needs no separator", "select 1;\r\n  select 2  ", {"SQL select 1", "SQL select 2"}},
-      {"separators in strings and comments", "insert into a values ('x;y', \"p;q\"); /* c; */ select 2 -- d;\n;",
+      {"separators in strings and comments",
+       "insert into a values ('x;y', \"p;q\"); /* c; */ select 2 -- d;\n;",
        {"SQL insert into a values ('x;y', \"p;q\")", "SQL /* c; */ select 2 -- d;"}},
-      {"apostrophe inside a double-quoted string", "select \"it's\"; select 'b'", {"SQL select \"it's\"", "SQL select 'b'"}},
-      {"quote inside a comment is text", "-- it's\nselect 1; /* don't */ select 2",
+      {"apostrophe inside a double-quoted string",
+       "select \"it's\"; select 'b'",
+       {"SQL select \"it's\"", "SQL select 'b'"}},
+      {"quote inside a comment is text",
+       "-- it's\nselect 1; /* don't */ select 2",
        {"SQL -- it's\nselect 1", "SQL /* don't */ select 2"}},
-      {"comment-only command is neither counted nor run", "select 1; /* only */ ; -- nothing\n; select 2",
+      {"comment-only command is neither counted nor run",
+       "select 1; /* only */ ; -- nothing\n; select 2",
        {"SQL select 1", "SQL select 2"}},
       {"SET TERM in any case, trigger split by ^",
        "set term ^ ;\ncreate trigger t begin select 1; end^\nSet Term ; ^\nselect 2;",
        {"SQL create trigger t begin select 1; end", "SQL select 2"}},
-      {"lower-case terminator becomes upper case", "set term ! ;\nselect 1! SET TERM ; !",
-       {"SQL select 1"}},
-      {"two blanks make word 2 empty: ordinary statement", "SET  TERM ^;\nselect 1", {"SQL SET  TERM ^", "SQL select 1"}},
+      {"lower-case terminator becomes upper case", "set term ! ;\nselect 1! SET TERM ; !", {"SQL select 1"}},
+      {"two blanks make word 2 empty: ordinary statement",
+       "SET  TERM ^;\nselect 1",
+       {"SQL SET  TERM ^", "SQL select 1"}},
       {"other SET forms are statements", "SET GENERATOR G TO 5;", {"SQL SET GENERATOR G TO 5"}},
-      {"SET NAMES goes to the connection", "SET NAMES win1250; select 1", {"CHARSET WIN1250", "SQL select 1"}},
-      {"client commands", "CREATE DATABASE 'x.db' USER 'a';\nconnect 'x.db';\ncommit;\ndrop database 'x.db'",
+      {"SET NAMES goes to the connection",
+       "SET NAMES win1250; select 1",
+       {"CHARSET WIN1250", "SQL select 1"}},
+      {"client commands",
+       "CREATE DATABASE 'x.db' USER 'a';\nconnect 'x.db';\ncommit;\ndrop database 'x.db'",
        {"CREATE|DATABASE|'x.db'|USER|'a'", "START", "CONNECT|connect|'x.db'", "START", "COMMIT RETAINING",
         "DROP|database|'x.db'"}},
-      {"Hungarian text passes through", "insert into p values ('Árvíztűrő tükörfúrógép')",
+      {"Hungarian text passes through",
+       "insert into p values ('Árvíztűrő tükörfúrógép')",
        {"SQL insert into p values ('Árvíztűrő tükörfúrógép')"}},
   };
   for (const Case& c : cases) {
     TScriptRun run = RunScript(c.Script);
     Lines expected{"START"};
     // SET NAMES is applied in the counting pass as well.
-    if (std::string(c.Name).find("SET NAMES") != std::string::npos) expected.insert(expected.begin(), "CHARSET WIN1250");
+    if (std::string(c.Name).find("SET NAMES") != std::string::npos)
+      expected.insert(expected.begin(), "CHARSET WIN1250");
     expected.insert(expected.end(), c.Sql.begin(), c.Sql.end());
     expected.push_back("COMMIT");
     EXPECT_EQ(expected, run.Log) << c.Name;
@@ -116,7 +134,8 @@ TEST(ScriptParser, SplitsCommands) {
 }
 
 TEST(ScriptParser, CountsCommandsBeforeRunning) {
-  TScriptRun run = RunScript("select 1; /* none */; SET TERM ^ ;\nselect 2^ commit^ SET INTERNALVERSION '1.0.0.1'^ SET TERM ; ^");
+  TScriptRun run = RunScript(
+      "select 1; /* none */; SET TERM ^ ;\nselect 2^ commit^ SET INTERNALVERSION '1.0.0.1'^ SET TERM ; ^");
   EXPECT_EQ(3, run.Count);
   EXPECT_EQ((Lines{"1:select 1", "2:select 2", "3:commit"}), run.Before);
 }
@@ -129,8 +148,9 @@ TEST(ScriptParser, ExecutingPassStartsWithTheLastSeparator) {
 }
 
 TEST(ScriptParser, ResumesBehindTheMarker) {
-  const char* script = "create table a (x int);\nupdate tly set dbversion = '2024.4.0.1';\ncommit;\n"
-                       "SET INTERNALVERSION '2024.4.0.1';\ncreate table b (x int);";
+  const char* script =
+      "create table a (x int);\nupdate tly set dbversion = '2024.4.0.1';\ncommit;\n"
+      "SET INTERNALVERSION '2024.4.0.1';\ncreate table b (x int);";
   TScriptRun run = RunScript(script, "2024.4.0.1");
   EXPECT_EQ((Lines{"START", "SQL create table b (x int)", "COMMIT"}), run.Log);
   EXPECT_EQ(1, run.Count);
@@ -156,7 +176,8 @@ TEST(ScriptParser, FailingCommandRollsBackAndRaises) {
   parser.SetDatabaseController(&db);
   std::string last;
   parser.SetOnBeforeCommand([&](void*, const std::string& c, int) { last = c; });
-  EXPECT_THROW(parser.Execute("create table a (x int);\ncreate table b (x int);\nselect 3"), std::runtime_error);
+  EXPECT_THROW(parser.Execute("create table a (x int);\ncreate table b (x int);\nselect 3"),
+               std::runtime_error);
   EXPECT_EQ("create table b (x int)", last);
   EXPECT_EQ((Lines{"START", "SQL create table a (x int)", "ROLLBACK"}), db.Log);
   EXPECT_EQ(psExecute, parser.State());

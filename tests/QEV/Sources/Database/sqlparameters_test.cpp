@@ -32,9 +32,8 @@ TEST(QevSQLParameters, NameMustBeAnIdentifierBeforeItEntersThePattern) {
   struct Case {
     const char* name;
     bool valid;
-  } cases[] = {{"A", true},      {"_x1", true},  {"FIRM_ID", true}, {"", false},
-               {"1A", false},    {"A B", false}, {"A|B", false},    {".*", false},
-               {"A)(?=", false}, {"NÉV", false}};
+  } cases[] = {{"A", true},    {"_x1", true},  {"FIRM_ID", true}, {"", false},      {"1A", false},
+               {"A B", false}, {"A|B", false}, {".*", false},     {"A)(?=", false}, {"NÉV", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsValidParamName(c.name), c.valid);
@@ -64,21 +63,28 @@ TEST(QevSQLParameters, NotificationTable) {
   } cases[] = {
       {"one write", {[](TqevSQLParameters& p) { p.ParamByName("firm_id")->SetValue(7); }}, {"values"}},
       {"the same value twice notifies once",
-       {[](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 7); }, [](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 7); }},
+       {[](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 7); },
+        [](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 7); }},
        {"values"}},
       {"inside an update one notification",
-       {[](TqevSQLParameters& p) { p.BeginUpdate(); }, [](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 1); },
-        [](TqevSQLParameters& p) { p.SetParamValues("YEAR", 2024); }, [](TqevSQLParameters& p) { p.EndUpdate(); }},
+       {[](TqevSQLParameters& p) { p.BeginUpdate(); },
+        [](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 1); },
+        [](TqevSQLParameters& p) { p.SetParamValues("YEAR", 2024); },
+        [](TqevSQLParameters& p) { p.EndUpdate(); }},
        {"values"}},
       {"a condition change wins",
-       {[](TqevSQLParameters& p) { p.BeginUpdate(); }, [](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 1); },
+       {[](TqevSQLParameters& p) { p.BeginUpdate(); },
+        [](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 1); },
         [](TqevSQLParameters& p) { p.ParamByName("YEAR")->SetParamConditionActive(true); },
         [](TqevSQLParameters& p) { p.EndUpdate(); }},
        {"conditions"}},
-      {"condition only when ParamCondition", {[](TqevSQLParameters& p) { p.ParamByName("FIRM_ID")->SetParamConditionActive(true); }}, {}},
+      {"condition only when ParamCondition",
+       {[](TqevSQLParameters& p) { p.ParamByName("FIRM_ID")->SetParamConditionActive(true); }},
+       {}},
       {"unknown name does nothing", {[](TqevSQLParameters& p) { p.SetParamValues("NOPE", 1); }}, {}},
       {"designing notifies nobody",
-       {[](TqevSQLParameters& p) { p.Designing = true; }, [](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 3); }},
+       {[](TqevSQLParameters& p) { p.Designing = true; },
+        [](TqevSQLParameters& p) { p.SetParamValues("FIRM_ID", 3); }},
        {}},
   };
   for (const Case& c : cases) {
@@ -112,7 +118,9 @@ TEST(QevSQLParameters, MasterChain) {
   EXPECT_TRUE(detail.ParamValues("nope").IsNull());
   master->SetParamValues("APPVER", "2.0");  // travels down to the detail's controllers
   EXPECT_EQ(listener.calls, (std::vector<std::string>{"values"}));
-  master->Parameters().Items(0)->GetParamValue = [](TqevSQLParamItem&, platform::rtti::Variant& v) { v = "from handler"; };
+  master->Parameters().Items(0)->GetParamValue = [](TqevSQLParamItem&, platform::rtti::Variant& v) {
+    v = "from handler";
+  };
   EXPECT_EQ(detail.ParamValues("APPVER"), platform::rtti::Variant("from handler"));
   master.reset();
   EXPECT_EQ(detail.MasterParameters(), nullptr);

@@ -17,8 +17,9 @@ protected:
     fc.SetConnectionActive(true);
     TqevSQLCategoryItem* main = gs.SQLCategories().Add();
     main->SetName("Main");
-    Add(main, "CreateDB", "create table FIRM (FIRM_ID integer, NAME text, APPVER text);\r\n"
-                          "create table HIST (APPVERSION text)");
+    Add(main, "CreateDB",
+        "create table FIRM (FIRM_ID integer, NAME text, APPVER text);\r\n"
+        "create table HIST (APPVERSION text)");
     Add(main, "Insert", "insert into FIRM values (:FIRM_ID, :NAME, :APPVER)");
     Add(main, "History", "insert into HIST values (:APPVERSION)");
     Add(main, "Names", "select NAME from FIRM where FIRM_ID = :FIRM_ID order by NAME");
@@ -53,12 +54,19 @@ TEST_F(StoreExecution, MergingParametersTable) {
     TqevParamNames names;
     std::vector<std::string> mergedNames;
   } cases[] = {
-      {"caller overrides a default", true, "where FIRM_ID = :FIRM_ID and APPVER = :APPVER", {"firm_id"},
+      {"caller overrides a default",
+       true,
+       "where FIRM_ID = :FIRM_ID and APPVER = :APPVER",
+       {"firm_id"},
        {"APPVER", "firm_id"}},
       {"defaults come first", true, "values (:NAME, :FIRM_ID)", {"NAME"}, {"FIRM_ID", "NAME"}},
       {"unused default not passed", true, "select :NAME", {"NAME"}, {"NAME"}},
       {"whole word only", true, "values (:APPVERSION)", {}, {}},
-      {"without a parameter component only the caller's", false, "where FIRM_ID = :FIRM_ID", {"A", "B"}, {"A", "B"}},
+      {"without a parameter component only the caller's",
+       false,
+       "where FIRM_ID = :FIRM_ID",
+       {"A", "B"},
+       {"A", "B"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,8 @@ struct Store {
     TqevSQLCategoryItem* firm = store.SQLCategories().Add();
     firm->SetName("Firm");
     firm->SQLItems().Add()->SetName("Delete");
-    firm->SQLItems().Items(0)->SetSQL("delete from A where ID = :ID;\r\ndelete from B\r\nwhere ID = :ID and ID = :ID");
+    firm->SQLItems().Items(0)->SetSQL(
+        "delete from A where ID = :ID;\r\ndelete from B\r\nwhere ID = :ID and ID = :ID");
   }
 };
 
@@ -116,8 +117,11 @@ TEST(QevSQLStore, ItemListAndLookups) {
     const char* path;
     const char* category;  // nullptr: none
     const char* item;
-  } cases[] = {{"firm/delete", "Firm", "Delete"}, {"Firm", "Firm", nullptr}, {"Firm\\Nope", "Firm", nullptr},
-               {"Nope\\Delete", nullptr, nullptr}, {"Main:LockProbe:x", "Main", "LockProbe"}};
+  } cases[] = {{"firm/delete", "Firm", "Delete"},
+               {"Firm", "Firm", nullptr},
+               {"Firm\\Nope", "Firm", nullptr},
+               {"Nope\\Delete", nullptr, nullptr},
+               {"Main:LockProbe:x", "Main", "LockProbe"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     TqevSQLCategoryItem* category = nullptr;
@@ -154,7 +158,8 @@ TEST(QevSQLStore, AssignCopiesNameSQLAndCacheSettings) {
 
 TEST(QevSQLStore, SearchTextTable) {
   Store s;
-  s.store.SQLCategories().Items(0)->SQLItems().Add()->SetSQL("select\r\n1 kettő\r\nwhere ID = :ID and ID > 0");
+  s.store.SQLCategories().Items(0)->SQLItems().Add()->SetSQL(
+      "select\r\n1 kettő\r\nwhere ID = :ID and ID > 0");
   s.store.SQLCategories().Items(0)->SQLItems().Items(2)->SetName("Third");
   struct Case {
     const char* text;
@@ -175,9 +180,7 @@ TEST(QevSQLStore, SearchTextTable) {
         {"Main", "Third", 3, 7, 24},
         {"Main", "Third", 3, 13, 30},
         {"Main", "Third", 3, 20, 37}}},
-      {"Kettő",
-       {soCaseInSensitive},
-       {{"Main", "Third", 2, 3, 11}}},
+      {"Kettő", {soCaseInSensitive}, {{"Main", "Third", 2, 3, 11}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -96,10 +96,11 @@ protected:
     scriptFile = (dir / "tly_sqlupd.dat").string();
     fc.SetConnection(&con);
     fc.SetConnectionActive(true);
-    fc.ExecSQL("create table TLY (TLY_ID integer primary key, DBVERSION varchar(15), VERSIONTIME DATETIME not null,"
-               " UPDATING BOOLEAN not null, ACCOUNT_CFG memo);"
-               "insert into TLY values (1, '2024.3.0.0', current_timestamp, 0, null)",
-               {}, {});
+    fc.ExecSQL(
+        "create table TLY (TLY_ID integer primary key, DBVERSION varchar(15), VERSIONTIME DATETIME not null,"
+        " UPDATING BOOLEAN not null, ACCOUNT_CFG memo);"
+        "insert into TLY values (1, '2024.3.0.0', current_timestamp, 0, null)",
+        {}, {});
   }
   void AddVersion(const std::string& AVersion, const std::string& AUtf8Script) {
     TqevDatabaseMultiScript writer;
@@ -124,7 +125,8 @@ protected:
     TqevDatabaseUpdate update(AController ? AController : &fc);
     Configure(update);
     TRun run;
-    update.Scripter().SetOnBeforeCommand([&](void*, const std::string& c, int) { run.Commands.push_back(c); });
+    update.Scripter().SetOnBeforeCommand(
+        [&](void*, const std::string& c, int) { run.Commands.push_back(c); });
     update.OnBeforeUpdate = [&](void*) { flagDuringScripts = Scalar("select UPDATING as R from TLY"); };
     run.Result = update.Execute(run.DBVersion, run.ScriptVersion, ASupressInitMsg);
     run.ErrorMsg = update.ErrorMsg();
@@ -161,9 +163,11 @@ TEST_F(DatabaseUpdate, BringsTheDatabaseThroughTwoVersions) {
   EXPECT_EQ(run.DBVersion, "2024.3.0.0");
   EXPECT_EQ(run.ScriptVersion, "2024.5.0.0");
   EXPECT_EQ(run.ErrorMsg, "");
-  EXPECT_EQ(user.Questions, std::vector<std::string>{
-                                "Az adatbázis frissítése szükséges 2024.3.0.0 verzióról 2024.5.0.0 verzióra! Léptesse ki "
-                                "a felhasználókat a programból, mielőtt végrehajta a frissítést!\r\n\nIndulhat a frissítés?"});
+  EXPECT_EQ(
+      user.Questions,
+      std::vector<std::string>{
+          "Az adatbázis frissítése szükséges 2024.3.0.0 verzióról 2024.5.0.0 verzióra! Léptesse ki "
+          "a felhasználókat a programból, mielőtt végrehajta a frissítést!\r\n\nIndulhat a frissítés?"});
   EXPECT_EQ(user.Cursor, (std::vector<std::string>{"wait", "restore"}));
   EXPECT_EQ(flagDuringScripts.AsInteger(), 1);
   EXPECT_EQ(Flag(), 0);
@@ -172,13 +176,20 @@ TEST_F(DatabaseUpdate, BringsTheDatabaseThroughTwoVersions) {
   // The base version's script did not run again, each later one ended with its own commit.
   EXPECT_FALSE(TableExists("FIRM"));
   EXPECT_EQ(std::count(run.Commands.begin(), run.Commands.end(), "Commit work"), 2);
-  EXPECT_TRUE(Contains(run.Commands, "create trigger CUSTOMER_AI after insert on CUSTOMER\nbegin\n"
-                                     "  insert into CUSTOMER_LOG (LOG_TEXT) values ('új: ' || new.CUST_NAME);\n"
-                                     "  update CUSTOMER_LOG set LOG_TEXT = LOG_TEXT || ';' where LOG_ID = last_insert_rowid();\nend"));
-  // The Hungarian texts went through the file's code page and came back whole, the trigger fired for both rows.
-  EXPECT_EQ(Scalar("select group_concat(LOG_TEXT, '|') as R from (select LOG_TEXT from CUSTOMER_LOG order by LOG_ID)").AsString(),
-            "új: Árvíztűrő tükörfúrógép Kft.;|új: Őrség Bt.;");
-  EXPECT_EQ(Scalar("select CUST_TAXNUMBER as R from CUSTOMER where CUST_NAME = 'Őrség Bt.'").AsString(), "12345678-2-42");
+  EXPECT_TRUE(Contains(
+      run.Commands,
+      "create trigger CUSTOMER_AI after insert on CUSTOMER\nbegin\n"
+      "  insert into CUSTOMER_LOG (LOG_TEXT) values ('új: ' || new.CUST_NAME);\n"
+      "  update CUSTOMER_LOG set LOG_TEXT = LOG_TEXT || ';' where LOG_ID = last_insert_rowid();\nend"));
+  // The Hungarian texts went through the file's code page and came back whole, the trigger fired for both
+  // rows.
+  EXPECT_EQ(
+      Scalar(
+          "select group_concat(LOG_TEXT, '|') as R from (select LOG_TEXT from CUSTOMER_LOG order by LOG_ID)")
+          .AsString(),
+      "új: Árvíztűrő tükörfúrógép Kft.;|új: Őrség Bt.;");
+  EXPECT_EQ(Scalar("select CUST_TAXNUMBER as R from CUSTOMER where CUST_NAME = 'Őrség Bt.'").AsString(),
+            "12345678-2-42");
 
   // Up to date now: nothing is asked, nothing runs.
   user.Questions.clear();
@@ -220,8 +231,9 @@ TEST_F(DatabaseUpdate, LeavesNoTransactionOpen) {
 }
 
 TEST_F(DatabaseUpdate, FailingScriptStopsAndTheFixedFileResumesBehindTheLastMarker) {
-  AddAllVersions(Replaced(Script2024_5, "insert into CUSTOMER (CUST_NAME, CUST_TAXNUMBER) values ('Őrség Bt.', '12345678-2-42')",
-                          FailingCommand));
+  AddAllVersions(Replaced(
+      Script2024_5, "insert into CUSTOMER (CUST_NAME, CUST_TAXNUMBER) values ('Őrség Bt.', '12345678-2-42')",
+      FailingCommand));
   TRun failed = Run();
   ASSERT_EQ(failed.Result, urErrorUpdating);
   EXPECT_EQ(failed.DBVersion, "2024.3.0.0");
@@ -240,8 +252,9 @@ TEST_F(DatabaseUpdate, FailingScriptStopsAndTheFixedFileResumesBehindTheLastMark
   EXPECT_EQ(resumed.DBVersion, "2024.4.0.1");
   EXPECT_EQ(resumed.ErrorMsg, "");
   EXPECT_EQ(resumed.Commands,
-            (std::vector<std::string>{"insert into CUSTOMER (CUST_NAME, CUST_TAXNUMBER) values ('Őrség Bt.', '12345678-2-42')",
-                                      "update TLY set DBVERSION = '2024.5.0.0'", "Commit work"}));
+            (std::vector<std::string>{
+                "insert into CUSTOMER (CUST_NAME, CUST_TAXNUMBER) values ('Őrség Bt.', '12345678-2-42')",
+                "update TLY set DBVERSION = '2024.5.0.0'", "Commit work"}));
   EXPECT_EQ(StoredVersion(), "2024.5.0.0");
   EXPECT_EQ(Scalar("select count(*) as R from CUSTOMER").AsInteger(), 2);
 }
@@ -256,19 +269,24 @@ TEST_F(DatabaseUpdate, WhereTheScriptsStart) {
       {"no version is 0.0.0.0 and gets every script", nullptr,
        "create table FIRM (FIRM_ID integer primary key, FIRM_NAME varchar(80) not null)"},
       {"a stored version goes on with the next one", "2024.3.0.0",
-       "/* 2024.4.0.0: customers */\ncreate table CUSTOMER (CUSTOMER_ID integer primary key, CUST_NAME varchar(80) not null)"},
-      {"an intermediate version resumes behind its marker", "2024.3.0.1", "create trigger CUSTOMER_AI after insert on CUSTOMER\nbegin"},
+       "/* 2024.4.0.0: customers */\ncreate table CUSTOMER (CUSTOMER_ID integer primary key, CUST_NAME "
+       "varchar(80) not null)"},
+      {"an intermediate version resumes behind its marker", "2024.3.0.1",
+       "create trigger CUSTOMER_AI after insert on CUSTOMER\nbegin"},
       {"a version between entries starts at the first one above it", "2024.3.5.0",
-       "/* 2024.4.0.0: customers */\ncreate table CUSTOMER (CUSTOMER_ID integer primary key, CUST_NAME varchar(80) not null)"},
+       "/* 2024.4.0.0: customers */\ncreate table CUSTOMER (CUSTOMER_ID integer primary key, CUST_NAME "
+       "varchar(80) not null)"},
   };
   AddAllVersions();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    fc.ExecSQL("drop table if exists FIRM; drop table if exists CUSTOMER_LOG; drop table if exists CUSTOMER", {}, {});
+    fc.ExecSQL("drop table if exists FIRM; drop table if exists CUSTOMER_LOG; drop table if exists CUSTOMER",
+               {}, {});
     if (std::string(c.Name).find("resumes") != std::string::npos)
-      fc.ExecSQL("create table CUSTOMER (CUSTOMER_ID integer primary key, CUST_NAME varchar(80) not null);"
-                 "create table CUSTOMER_LOG (LOG_ID integer primary key, LOG_TEXT varchar(120))",
-                 {}, {});
+      fc.ExecSQL(
+          "create table CUSTOMER (CUSTOMER_ID integer primary key, CUST_NAME varchar(80) not null);"
+          "create table CUSTOMER_LOG (LOG_ID integer primary key, LOG_TEXT varchar(120))",
+          {}, {});
     SetStored(c.Stored ? c.Stored : "");
     TRun run = Run();
     ASSERT_EQ(run.Result, urUpdated) << run.ErrorMsg;
@@ -296,7 +314,8 @@ TEST_F(DatabaseUpdate, RefusalsGiveTheirResult) {
   };
   const Case cases[] = {
       {"up to date", [&] { SetStored("2024.5.0.0"); }, &fc, urOK, false, "2024.5.0.0", "2024.5.0.0"},
-      {"update file missing", [&] { std::filesystem::remove(scriptFile); }, &fc, urSCriptNotExists, false, "2024.3.0.0", ""},
+      {"update file missing", [&] { std::filesystem::remove(scriptFile); }, &fc, urSCriptNotExists, false,
+       "2024.3.0.0", ""},
       {"update file without versions",
        [&] {
          std::filesystem::remove(scriptFile);
@@ -324,9 +343,11 @@ TEST_F(DatabaseUpdate, RefusalsGiveTheirResult) {
     con.SetConnected(true);
     std::filesystem::remove(scriptFile);
     AddAllVersions();
-    fc.ExecSQL("drop table if exists TLY; create table TLY (TLY_ID integer primary key, DBVERSION varchar(15),"
-               " VERSIONTIME DATETIME, UPDATING BOOLEAN); insert into TLY values (1, '2024.3.0.0', current_timestamp, 0)",
-               {}, {});
+    fc.ExecSQL(
+        "drop table if exists TLY; create table TLY (TLY_ID integer primary key, DBVERSION varchar(15),"
+        " VERSIONTIME DATETIME, UPDATING BOOLEAN); insert into TLY values (1, '2024.3.0.0', "
+        "current_timestamp, 0)",
+        {}, {});
     user = TScriptedUser();
     c.Arrange();
     const std::string storedBefore = holder.Connected() || !TableExists("TLY") ? "" : StoredVersion();
@@ -373,7 +394,8 @@ TEST_F(DatabaseUpdate, ErrorsBecomeTheErrorResult) {
          AddVersion("2024.4.0.0", Script2024_4);
          AddVersion("2024.5.0.0", "create table LATER (A integer);");
        },
-       "A frissítés után az adatbázis verziója 2024.4.0.0, nem a frissítő állomány verziója 2024.5.0.0!", "2024.4.0.0"},
+       "A frissítés után az adatbázis verziója 2024.4.0.0, nem a frissítő állomány verziója 2024.5.0.0!",
+       "2024.4.0.0"},
       {"a stored version that is no version", [&] { SetStored("2024.x"); }, "", "2024.x"},
       {"a damaged table", [&] { overwrite(11, std::string("\x00\x00\x00\x7f", 4)); },
        "A(z) " + scriptFile + " script fájl hibás: hibás verziószám!", "2024.3.0.0"},
@@ -411,9 +433,11 @@ TEST_F(DatabaseUpdate, StaleFlagOnTheHeldFileIsCleared) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    fc.ExecSQL("drop table if exists CUSTOMER_LOG; drop table if exists CUSTOMER;"
-               "create table CUSTOMER (CUSTOMER_ID integer primary key, CUST_NAME varchar(80) not null, CUST_TAXNUMBER char(13))",
-               {}, {});
+    fc.ExecSQL(
+        "drop table if exists CUSTOMER_LOG; drop table if exists CUSTOMER;"
+        "create table CUSTOMER (CUSTOMER_ID integer primary key, CUST_NAME varchar(80) not null, "
+        "CUST_TAXNUMBER char(13))",
+        {}, {});
     SetStored(c.Stored, 1);
     TRun run = Run();
     EXPECT_EQ(run.Result, c.Expected) << run.ErrorMsg;

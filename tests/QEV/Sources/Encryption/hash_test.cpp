@@ -12,8 +12,8 @@
 #include "qev.encryption.md5.h"
 #include "qev.encryption.sha.h"
 #include "qev.encryption.sha3.h"
-#include "test_helpers.h"
 #include "test_files.h"
+#include "test_helpers.h"
 
 using testing_helpers::Hex;
 using testing_helpers::MessageOf;
