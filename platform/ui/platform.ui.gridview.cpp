@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -19,10 +20,62 @@ void CollectRecords(const QAbstractItemModel& AModel, const QModelIndex& AParent
   }
 }
 
+// One text per key, equal where QVariant finds the keys equal: numbers by value, other values by type.
+std::string KeyText(const RecordKey& AKey) {
+  QString text;
+  for (const QVariant& value : AKey) {
+    if (!text.isEmpty()) text += QChar(0x1F);
+    switch (value.metaType().id()) {
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+      case QMetaType::Short:
+      case QMetaType::UShort:
+      case QMetaType::Long:
+      case QMetaType::ULong:
+        text += 'n' + value.toString();
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (number == std::trunc(number) && std::fabs(number) < 9.0e15)
+          text += 'n' + QString::number(static_cast<qlonglong>(number));
+        else
+          text += 'n' + QString::number(number, 'g', 17);
+        break;
+      }
+      default:
+        text += QString::fromLatin1(value.metaType().name() ? value.metaType().name() : "") + ':' +
+                value.toString();
+    }
+  }
+  return text.toStdString();
+}
+
 }  // namespace
 
 GridView::GridView(QWidget* AParent) : QTreeView(AParent) {
   setUniformRowHeights(true);
+}
+
+void GridView::setModel(QAbstractItemModel* AModel) {
+  if (model()) model()->disconnect(this);
+  QTreeView::setModel(AModel);
+  ForgetRecords();
+  if (!AModel) return;
+  const auto forget = [this] { ForgetRecords(); };
+  connect(AModel, &QAbstractItemModel::rowsInserted, this, forget);
+  connect(AModel, &QAbstractItemModel::rowsRemoved, this, forget);
+  connect(AModel, &QAbstractItemModel::rowsMoved, this, forget);
+  connect(AModel, &QAbstractItemModel::modelReset, this, forget);
+  connect(AModel, &QAbstractItemModel::layoutChanged, this, forget);
+  connect(AModel, &QAbstractItemModel::dataChanged, this, forget);
+}
+
+void GridView::SetKeyColumns(std::vector<int> AColumns) {
+  FKeyColumns = std::move(AColumns);
+  ForgetRecords();
 }
 
 void GridView::SetMultiSelect(bool AValue) {
@@ -48,42 +101,65 @@ RecordKey GridView::KeyOf(const QModelIndex& ARow) const {
 }
 
 QModelIndex GridView::FindRecord(const RecordKey& AKey) const {
-  for (const QModelIndex& record : Records())
-    if (KeyOf(record) == AKey) return record;
-  return {};
+  if (FRecordsByKey.empty())
+    for (const QModelIndex& record : Records()) FRecordsByKey.emplace(KeyText(KeyOf(record)), record);
+  const auto found = FRecordsByKey.find(KeyText(AKey));
+  return found == FRecordsByKey.end() ? QModelIndex() : found->second;
 }
 
 bool GridView::IsSelected(const RecordKey& AKey) const {
-  return std::find(FSelected.begin(), FSelected.end(), AKey) != FSelected.end();
+  return FSelectedKeys.count(KeyText(AKey)) != 0;
 }
 
 void GridView::SetSelected(const RecordKey& AKey, bool ASelected) {
-  const auto found = std::find(FSelected.begin(), FSelected.end(), AKey);
-  if (ASelected == (found != FSelected.end())) return;
-  if (!ASelected)
-    FSelected.erase(found);
-  else {
-    if (!FMultiSelect) FSelected.clear();
+  std::string text = KeyText(AKey);
+  if (ASelected == (FSelectedKeys.count(text) != 0)) return;
+  if (!ASelected) {
+    FSelectedKeys.erase(text);
+    FSelected.erase(std::find_if(FSelected.begin(), FSelected.end(),
+                                 [&text](const RecordKey& key) { return KeyText(key) == text; }));
+  } else {
+    if (!FMultiSelect) {
+      FSelected.clear();
+      FSelectedKeys.clear();
+    }
     FSelected.push_back(AKey);
+    FSelectedKeys.insert(std::move(text));
   }
   Changed();
 }
 
 void GridView::SelectAllRecords() {
   if (!FMultiSelect) return;
-  for (const QModelIndex& record : Records())
-    if (!IsSelected(KeyOf(record))) FSelected.push_back(KeyOf(record));
+  for (const QModelIndex& record : Records()) {
+    RecordKey key = KeyOf(record);
+    if (FSelectedKeys.insert(KeyText(key)).second) FSelected.push_back(std::move(key));
+  }
   Changed();
 }
 
 void GridView::ClearRecordSelection() {
   FSelected.clear();
+  FSelectedKeys.clear();
   Changed();
 }
 
 void GridView::InvertRecordSelection() {
   if (!FMultiSelect) return;
-  for (const QModelIndex& record : Records()) ToggleSelected(KeyOf(record));
+  std::unordered_set<std::string> unselected;
+  for (const QModelIndex& record : Records()) {
+    RecordKey key = KeyOf(record);
+    std::string text = KeyText(key);
+    if (FSelectedKeys.erase(text) != 0)
+      unselected.insert(std::move(text));
+    else if (unselected.count(text) == 0) {
+      FSelected.push_back(std::move(key));
+      FSelectedKeys.insert(std::move(text));
+    }
+  }
+  std::erase_if(FSelected,
+                [&unselected](const RecordKey& key) { return unselected.count(KeyText(key)) != 0; });
+  Changed();
 }
 
 void GridView::ApplyToGroup(const QModelIndex& AGroup, int ACommand) {

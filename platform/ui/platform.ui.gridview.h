@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QTreeView>
 #include <QVariantList>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::ui {
@@ -18,7 +21,9 @@ class GridView : public QTreeView {
 public:
   explicit GridView(QWidget* AParent = nullptr);
 
-  void SetKeyColumns(std::vector<int> AColumns) { FKeyColumns = std::move(AColumns); }
+  void setModel(QAbstractItemModel* AModel) override;
+
+  void SetKeyColumns(std::vector<int> AColumns);
   const std::vector<int>& KeyColumns() const noexcept { return FKeyColumns; }
   bool MultiSelect() const noexcept { return FMultiSelect; }
   // Switching clears the selection.
@@ -28,7 +33,8 @@ public:
   // The records under AParent (all of them for the root), subgroups taken in order, collapsed or not.
   std::vector<QModelIndex> Records(const QModelIndex& AParent = {}) const;
   RecordKey KeyOf(const QModelIndex& ARow) const;
-  // The record with that key, or an invalid index.
+  // The record with that key, or an invalid index. Keys equal as QVariant compares them (numbers by
+  // value whatever their type).
   QModelIndex FindRecord(const RecordKey& AKey) const;
 
   const std::vector<RecordKey>& SelectedKeys() const noexcept { return FSelected; }
@@ -51,10 +57,14 @@ protected:
 
 private:
   void Changed();
+  // The records by key, built when first needed after the model changed.
+  void ForgetRecords() { FRecordsByKey.clear(); }
 
   std::vector<int> FKeyColumns{0};
   bool FMultiSelect = false;
   std::vector<RecordKey> FSelected;
+  std::unordered_set<std::string> FSelectedKeys;
+  mutable std::unordered_map<std::string, QModelIndex> FRecordsByKey;
   QPointer<QMenu> FPopupMenu;
 };
 

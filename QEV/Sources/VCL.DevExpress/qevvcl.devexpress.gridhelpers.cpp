@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform.text.casing.h"
+#include "platform.ui.datasetmodel.h"
 
 namespace {
 
@@ -195,6 +196,47 @@ QVariant TqevTableViewSelectionHelper::GetSelectedRowValue(const TqevTableView* 
   const QModelIndex record =
       ATableView->FindRecord(ATableView->SelectedKeys()[static_cast<std::size_t>(ARow)]);
   return record.isValid() ? TcxGridValueHelper::Value(record, AColumn) : QVariant();
+}
+
+bool TqevTableViewSelectionHelper::IsSelectedRecord(const TqevTableView* ATableView, int ARow) {
+  const QModelIndex record =
+      ATableView->FindRecord(ATableView->SelectedKeys()[static_cast<std::size_t>(ARow)]);
+  return record.isValid() && !TqevTableView::IsGroupRow(record);
+}
+
+void TqevTableViewSelectionHelper::FillRecordFromSelectedRow(const TqevTableView* ATableView, int ARow,
+                                                             const platform::rtti::TRttiType* ARecordType,
+                                                             void* ARecord) {
+  for (const platform::rtti::TRttiField* field : ARecordType->GetFields()) {
+    if (platform::rtti::FindAttribute<NonGridColumnAttribute>(field->GetAttributes())) continue;
+    const auto* named = platform::rtti::FindAttribute<GridColumnNameAttribute>(field->GetAttributes());
+    const int column = FindColumnByFieldName(ATableView, named ? named->Name : field->Name());
+    if (column < 0) continue;
+    field->SetValue(ARecord, ConvertValue(VariantToValue(GetSelectedRowValue(ATableView, column, ARow)),
+                                          field->FieldType()));
+  }
+}
+
+platform::rtti::TValue TqevTableViewSelectionHelper::VariantToValue(const QVariant& AValue) {
+  using platform::rtti::TValue;
+  if (!AValue.isValid() || AValue.isNull()) return {};
+  if (double days = 0; platform::ui::TryDaysOfVariant(AValue, days))
+    return TValue::From(platform::types::TDateTime(days));
+  switch (AValue.metaType().id()) {
+    case QMetaType::Bool:
+      return TValue::From<bool>(AValue.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return TValue::From<std::int64_t>(AValue.toLongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+      return TValue::From<double>(AValue.toDouble());
+    default:
+      return TValue::From<std::string>(AValue.toString().toStdString());
+  }
 }
 
 void TqevTableViewDrawHelper::DrawEmptyCell(QPainter& ACanvas, const QRect& ABounds,
