@@ -1,6 +1,7 @@
 #include "qevvcl.devexpress.gridhelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <map>
 #include <memory>
@@ -74,6 +75,14 @@ void TqevTableViewSelectionHelper::ApplyMultiSelect(TqevTableView* ATableView, b
   TGridHelperState& state = State();
   ATableView->SetMultiSelect(AOn);
   state.Definitions[ATableView] = ADefinition;
+  platform::ui::GridSelectionLook look;
+  look.Indicator = ADefinition.Indicator;
+  look.Persistent = ADefinition.MultiSelectMode == msmPersistent;
+  look.CheckBoxesInIndicator = ADefinition.CheckBoxPosition == cbpIndicator;
+  look.DataRowCheckBoxes = ADefinition.CheckBoxVisiblity & CheckBoxVisibilityBit(cbvDataRow);
+  look.GroupRowCheckBoxes = ADefinition.CheckBoxVisiblity & CheckBoxVisibilityBit(cbvGroupRow);
+  look.HeaderCheckBox = ADefinition.CheckBoxVisiblity & CheckBoxVisibilityBit(cbvColumnHeader);
+  ATableView->SetSelectionLook(look);
   QMenu* menu = ATableView->PopupMenu();
   if (!AOn) {
     if (!menu) return;
@@ -172,9 +181,26 @@ void TqevTableViewSelectionHelper::Select(TqevTableView* ATableView, const QVari
 }
 
 void TqevTableViewSelectionHelper::CenterFocusedRecord(TqevTableView* ATableView) {
+  const QAbstractItemModel* model = ATableView->model();
+  if (!model) return;
+  const int records = model->rowCount();
+  for (int row = 0; row < records; ++row)
+    if (model->hasChildren(model->index(row, 0))) return;  // grouped
+  const int rowHeight = ATableView->sizeHintForRow(0);
+  const int visible = rowHeight > 0 ? ATableView->viewport()->height() / rowHeight : records;
+  if (records <= visible) return;
+  if (dynamic_cast<const platform::ui::DataSetModel*>(model) && ATableView->KeyColumns().empty())
+    throw EQEVGridHelperException("Tableview \"platform.ui.GridView\" KeyFieldNames is not not set!");
   const QModelIndex focused = ATableView->currentIndex();
-  if (!focused.isValid() || focused.parent().isValid()) return;
-  ATableView->scrollTo(focused, QAbstractItemView::PositionAtCenter);
+  if (!focused.isValid()) return;
+  const int half = visible / 2;
+  const int top = ATableView->indexAt(QPoint(0, 0)).row();
+  if (top + half == focused.row()) return;
+  const platform::ui::RecordKey key = ATableView->KeyOf(focused.siblingAtColumn(0));
+  ATableView->scrollTo(model->index(std::max(focused.row() - half, 0), 0), QAbstractItemView::PositionAtTop);
+  // Moving the top row may move the focus with it; the focused record is found again by its key.
+  if (ATableView->KeyOf(ATableView->currentIndex().siblingAtColumn(0)) != key)
+    ATableView->setCurrentIndex(ATableView->FindRecord(key));
 }
 
 int TqevTableViewSelectionHelper::FindColumnByFieldName(const TqevTableView* ATableView,
@@ -236,6 +262,30 @@ platform::rtti::TValue TqevTableViewSelectionHelper::VariantToValue(const QVaria
       return TValue::From<double>(AValue.toDouble());
     default:
       return TValue::From<std::string>(AValue.toString().toStdString());
+  }
+}
+
+void TqevTableViewDrawHelper::DrawIconsCell(QPainter& ACanvas, const QStyleOptionViewItem& AViewInfo,
+                                            const QList<QPixmap>& AImageList,
+                                            const std::vector<int>& AImageIndexes,
+                                            TIconPosition AIconPosition) {
+  const int count = static_cast<int>(AImageIndexes.size());
+  const int width = AImageList.isEmpty() ? 0 : AImageList.front().width();
+  const int icons = count * (width + 1);
+  QStyleOptionViewItem text = AViewInfo;
+  if (AIconPosition == ipLeft)
+    text.rect.setLeft(text.rect.left() + icons);
+  else
+    text.rect.setRight(text.rect.right() - icons - 2);
+  const QWidget* widget = AViewInfo.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &AViewInfo, &ACanvas, widget);
+  style->drawControl(QStyle::CE_ItemViewItem, &text, &ACanvas, widget);
+  int x = AIconPosition == ipLeft ? AViewInfo.rect.left() : AViewInfo.rect.right() + 1 - icons - 2;
+  for (int index : AImageIndexes) {
+    if (index >= 0 && index < AImageList.size())
+      ACanvas.drawPixmap(x + 1, AViewInfo.rect.top() + 1, AImageList[index]);
+    x += width + 1;
   }
 }
 

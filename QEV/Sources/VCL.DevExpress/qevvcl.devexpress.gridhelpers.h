@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QModelIndex>
 #include <QPainter>
+#include <QPixmap>
 #include <QRect>
+#include <QStyleOptionViewItem>
 #include <QVariant>
 #include <cstdint>
 #include <string>
@@ -164,8 +166,15 @@ bool TqevTableViewSelectionHelper::GetSelectedValues(TqevTableView* ATableView,
   return true;
 }
 
+enum TIconPosition : std::uint8_t { ipLeft, ipRight };
+
 class TqevTableViewDrawHelper {
 public:
+  // The cell's text beside a row of icons at its left or right edge, from a list of equal-sized images;
+  // an index outside the list leaves its place empty.
+  static void DrawIconsCell(QPainter& ACanvas, const QStyleOptionViewItem& AViewInfo,
+                            const QList<QPixmap>& AImageList, const std::vector<int>& AImageIndexes,
+                            TIconPosition AIconPosition);
   // A cell that must be filled in: a grey forward-diagonal hatch over its background.
   static void DrawEmptyCell(QPainter& ACanvas, const QRect& ABounds, const QColor& ABackground);
 };

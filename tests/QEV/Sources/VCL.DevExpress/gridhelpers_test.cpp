@@ -72,6 +72,12 @@ TEST_F(GridHelpersTest, MultiSelectBringsItsOwnMenuAndTakesItAway) {
   EXPECT_EQ(definition.MultiSelectMode, msmPersistent);
   EXPECT_EQ(definition.CheckBoxPosition, cbpIndicator);
   EXPECT_EQ(definition.CheckBoxVisiblity, CheckBoxVisibilityBit(cbvDataRow));
+  // The view shows it: an indicator with a box for each record.
+  EXPECT_TRUE(view.SelectionLook().Indicator);
+  EXPECT_TRUE(view.SelectionLook().Persistent);
+  EXPECT_TRUE(view.SelectionLook().CheckBoxesInIndicator);
+  EXPECT_TRUE(view.SelectionLook().DataRowCheckBoxes);
+  EXPECT_FALSE(view.SelectionLook().GroupRowCheckBoxes);
   TqevTableViewSelectionHelper::DeActivateMultiSelect(
       &view, TqevMultiSelectDefinition::Create(false, msmStandard, cbpFirstColumn, 0));
   EXPECT_EQ(view.PopupMenu(), nullptr);
@@ -274,6 +280,86 @@ TEST(GridHelpersOverADataSet, SelectedInvoicesComeInSelectionOrderWithTheirTypes
   EXPECT_EQ(rows[2].BATCHINDEX, 3);
   TqevTableViewSelectionHelper::DeActivateMultiSelect(&view, {});
   FinalizeGridHelpers();
+}
+
+TEST(GridHelpersCentering, TheFocusedRecordComesToTheMiddleOfALongGridOnly) {
+  TestApplication();
+  QStandardItemModel model;
+  for (int key = 0; key < 100; ++key) model.appendRow(new QStandardItem(QString::number(key)));
+  TqevTableView view;
+  view.setModel(&model);
+  view.resize(200, 220);
+  const int visible = view.viewport()->height() / view.sizeHintForRow(0);
+  view.setCurrentIndex(model.index(50, 0));
+  TqevTableViewSelectionHelper::CenterFocusedRecord(&view);
+  EXPECT_EQ(view.indexAt(QPoint(0, 0)).row(), 50 - visible / 2);
+  EXPECT_EQ(view.currentIndex().row(), 50);
+  // A grid that shows all its records keeps its top row.
+  QStandardItemModel few;
+  for (int key = 0; key < visible; ++key) few.appendRow(new QStandardItem(QString::number(key)));
+  TqevTableView short_view;
+  short_view.setModel(&few);
+  short_view.resize(200, 220);
+  short_view.setCurrentIndex(few.index(visible - 1, 0));
+  TqevTableViewSelectionHelper::CenterFocusedRecord(&short_view);
+  EXPECT_EQ(short_view.indexAt(QPoint(0, 0)).row(), 0);
+}
+
+TEST(GridHelpersCentering, ADataBoundGridWithoutKeyColumnsIsAnError) {
+  TestApplication();
+  using platform::sqlite::TFieldType;
+  platform::sqlite::TDataSet table;
+  table.FieldDefs = {{"SZAMLASZAM", TFieldType::ftString, 30}};
+  table.CreateDataSet();
+  for (int i = 0; i < 100; ++i) {
+    table.Append();
+    table.Fields(0).SetValue(std::to_string(i));
+    table.Post();
+  }
+  platform::ui::DataSetModel model(&table);
+  TqevTableView view;
+  view.setModel(&model);
+  view.resize(200, 220);
+  view.SetKeyColumns({});
+  view.setCurrentIndex(model.index(50, 0));
+  try {
+    TqevTableViewSelectionHelper::CenterFocusedRecord(&view);
+    ADD_FAILURE() << "no error";
+  } catch (const EQEVGridHelperException& error) {
+    EXPECT_STREQ(error.what(), "Tableview \"platform.ui.GridView\" KeyFieldNames is not not set!");
+  }
+}
+
+TEST(GridHelpersDrawing, IconsStandAtTheChosenEdgeOnePixelApartAndTheTextMovesAside) {
+  TestApplication();
+  QPixmap red(8, 8), blue(8, 8);
+  red.fill(Qt::red);
+  blue.fill(Qt::blue);
+  const QList<QPixmap> images{red, blue};
+  struct Case {
+    TIconPosition Position;
+    int FirstX;  // of the first icon, in a 60-pixel cell at x 0; three indexes take 3 × (8 + 1)
+  };
+  for (const Case& c : {Case{ipLeft, 1}, Case{ipRight, 60 - 3 * 9 - 2 + 1}}) {
+    QImage image(60, 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 60, 12);
+    option.text = "x";
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.palette.setColor(QPalette::Text, Qt::black);
+    {
+      QPainter painter(&image);
+      TqevTableViewDrawHelper::DrawIconsCell(painter, option, images, {1, 0, 7}, c.Position);
+    }
+    SCOPED_TRACE(c.FirstX);
+    // Icon 1 (blue), then icon 0 (red) w + 1 further; index 7 is not in the list and leaves its place.
+    EXPECT_EQ(image.pixelColor(c.FirstX, 1), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(c.FirstX + 7, 8), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(c.FirstX + 9, 1), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(c.FirstX + 18, 1), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(c.FirstX, 0), QColor(Qt::blue));  // one pixel below the top
+  }
 }
 
 TEST_F(GridHelpersTest, AnEmptyCellIsHatchedGreyOverItsBackground) {
