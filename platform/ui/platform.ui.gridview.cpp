@@ -90,17 +90,26 @@ public:
   explicit GridCheckDelegate(GridView* AView) : QStyledItemDelegate(AView), FView(AView) {}
   void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
              const QModelIndex& AIndex) const override {
-    const QRect box = FView->CheckBoxRect(AIndex);
-    if (box.isEmpty() || AIndex.column() != FirstColumn())
-      return QStyledItemDelegate::paint(APainter, AOption, AIndex);
+    const QRect box = InFirstColumn(AIndex) ? FView->CheckBoxRect(AIndex) : QRect();
+    if (box.isEmpty()) return QStyledItemDelegate::paint(APainter, AOption, AIndex);
     QStyleOptionViewItem option = AOption;
     option.rect.setLeft(box.right() + 1 + kCheckBoxMargin);
     QStyledItemDelegate::paint(APainter, option, AIndex);
     PaintCheckBox(*APainter, FView, box, FView->RowCheckState(AIndex));
   }
 
+  QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
+    if (InFirstColumn(AIndex) && FView->MultiSelect() && FView->SelectionLook().DataRowCheckBoxes)
+      size.rwidth() += CheckBoxSize(FView).width() + 2 * kCheckBoxMargin;
+    return size;
+  }
+
 private:
-  int FirstColumn() const { return FView->header()->logicalIndex(0); }
+  bool InFirstColumn(const QModelIndex& AIndex) const {
+    return !FView->SelectionLook().CheckBoxesInIndicator &&
+           AIndex.column() == FView->header()->logicalIndex(0);
+  }
   GridView* FView;
 };
 

@@ -1,5 +1,5 @@
 // Shows one of the toolkit's windows for a screenshot under Xvfb, for ten seconds:
-//   qevvcl_gallery dialog | groupbox | taskdialog [skin]
+//   qevvcl_gallery dialog | groupbox | taskdialog | grid [skin]
 #include <QApplication>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "platform.sqlite.dataset.h"
+#include "platform.ui.datasetmodel.h"
+#include "qevvcl.devexpress.gridhelpers.h"
 #include "qevvcl.devexpress.groupbox.h"
 #include "qevvcl.devexpress.layout.h"
 #include "qevvcl.devexpress.lookandfeel.h"
@@ -32,6 +35,56 @@ TqevGroupBox* GroupBox(QWidget* AParent, const char* ACaption, bool AExpanded) {
   return box;
 }
 
+// A preview-like grid: invoices in a memory table, multi-select with the indicator's check boxes.
+int ShowGrid(QApplication& AApp) {
+  using platform::sqlite::TFieldDef;
+  using platform::sqlite::TFieldType;
+  platform::sqlite::TDataSet table;
+  auto field = [](const char* AName, TFieldType AType, const char* ALabel) {
+    TFieldDef def(AName, AType);
+    def.DisplayLabel = ALabel;
+    return def;
+  };
+  table.FieldDefs = {field("SZAMLASZAM", TFieldType::ftString, "Számlaszám"),
+                     field("KELTE", TFieldType::ftDate, "Kelte"),
+                     field("FIZHAT", TFieldType::ftDate, "Fiz. határidő"),
+                     field("PARTNERNEV", TFieldType::ftString, "Partner"),
+                     field("PADOSZAM", TFieldType::ftString, "Adószám"),
+                     field("FIZMOD", TFieldType::ftString, "Fiz. mód"),
+                     field("NETTO", TFieldType::ftCurrency, "Nettó")};
+  table.CreateDataSet();
+  const char* partners[] = {"Őszibarack Kft.", "Árvíztűrő Tükörfúrógép Zrt.", "Kovács és Társa Bt."};
+  for (int i = 0; i < 14; ++i) {
+    table.Append();
+    table.Fields(0).SetValue("SZ-2026/" + std::to_string(1000 + i));
+    table.Fields(1).SetValue(46000.0 + i);
+    if (i % 4 != 3) table.Fields(2).SetValue(46008.0 + i);
+    table.Fields(3).SetValue(partners[i % 3]);
+    table.Fields(4).SetValue(std::string("1234567") + std::to_string(i % 10) + "-2-41");
+    table.Fields(5).SetValue(i % 2 ? "TRANSFER" : "CASH");
+    table.Fields(6).SetValue(12500.5 * (i + 1));
+    table.Post();
+  }
+  platform::ui::DataSetModel model(&table);
+  model.SetReadOnly(true);
+  TqevTableView view;
+  view.setWindowTitle(QStringLiteral("Előnézet"));
+  view.setModel(&model);
+  view.setRootIsDecorated(false);
+  InitializeGridHelpers();
+  auto definition = TqevMultiSelectDefinition{};
+  definition.CheckBoxVisiblity |= CheckBoxVisibilityBit(cbvColumnHeader);
+  TqevTableViewSelectionHelper::ActivateMultiSelect(&view, definition);
+  TqevTableViewSelectionHelper::Select(&view, QVariantList{"SZ-2026/1002", "SZ-2026/1005", "SZ-2026/1006"});
+  view.setCurrentIndex(model.index(8, 0));
+  view.setGeometry(20, 20, 760, 380);
+  for (int column = 0; column < model.columnCount(); ++column) view.resizeColumnToContents(column);
+  view.show();
+  const int result = AApp.exec();
+  FinalizeGridHelpers();
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +105,7 @@ int main(int argc, char** argv) {
         mtConfirmation, {mbYes, mbNo, mbCancel});
     return ShowMessageDialogForm(form.get(), 0, 40, 40, {});
   }
+  if (mode == "grid") return ShowGrid(app);
   if (mode == "taskdialog") {
     QTimer::singleShot(10000, [] {
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
