@@ -82,6 +82,14 @@ void PaintCheckBox(QPainter& APainter, const QWidget* AWidget, const QRect& ABox
                   : AState == Qt::PartiallyChecked ? QStyle::State_NoChange
                                                    : QStyle::State_Off;
   AWidget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &APainter, AWidget);
+  // A dark palette leaves the style's own frame hardly visible on the indicator.
+  QColor frame = AWidget->palette().color(QPalette::WindowText);
+  frame.setAlpha(110);
+  APainter.save();
+  APainter.setPen(frame);
+  APainter.setBrush(Qt::NoBrush);
+  APainter.drawRect(ABox.adjusted(0, 0, -1, -1));
+  APainter.restore();
 }
 
 // Paints the first column's check boxes left of the cell's own content.
@@ -225,6 +233,7 @@ Qt::CheckState GridView::RowCheckState(const QModelIndex& ARow) const {
 Qt::CheckState GridView::AllCheckState() const {
   if (FSelected.empty()) return Qt::Unchecked;
   const std::vector<QModelIndex> records = Records();
+  if (FSelected.size() < records.size()) return Qt::PartiallyChecked;
   for (const QModelIndex& record : records)
     if (!IsSelected(KeyOf(record))) return Qt::PartiallyChecked;
   return Qt::Checked;
