@@ -1,4 +1,5 @@
 #include "tly.startup.h"
+#include "common.masks.h"
 
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "common.appconfig.h"
 #include "common.dbconfig.h"
 #include "common.feladas.h"
+#include "common.masks.h"
 #include "converter.armada.h"
 #include "converter.corvell.h"
 #include "converter.frames.h"
@@ -87,6 +89,7 @@ void InitializeModules() {
 }
 
 void FinalizeModules() {
+  FreeEditValidator();
   UnregisterTaskDialogContents();
   TCustomConverter::ClearWriters();
   FinalizeNOIReader();
