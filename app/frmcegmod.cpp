@@ -29,8 +29,8 @@ constexpr const char* CredentialFields[] = {"NOI_USER", "NOI_PASSWORD", "NOI_SIG
                                             "FIRM_EMAIL"};
 constexpr const char* SConfigCaption = "SZÁMLATÜKÖR ADATOK A FELADÁSHOZ (%s)";
 
-// A bold heading between two lines; ALabel receives the heading's label.
-QWidget* Heading(const char* AText, QWidget* AParent, QLabel*& ALabel) {
+// A bold heading between two lines, with AButton (if any) at its right end; ALabel receives the label.
+QWidget* Heading(const char* AText, QWidget* AParent, QLabel*& ALabel, QPushButton* AButton = nullptr) {
   auto* heading = new QWidget(AParent);
   auto* layout = new QVBoxLayout(heading);
   layout->setContentsMargins(0, 6, 0, 2);
@@ -45,8 +45,14 @@ QWidget* Heading(const char* AText, QWidget* AParent, QLabel*& ALabel) {
   QFont font = ALabel->font();
   font.setBold(true);
   ALabel->setFont(font);
+  auto* row = new QHBoxLayout();
+  row->addWidget(ALabel, 1);
+  if (AButton != nullptr) {
+    AButton->setParent(heading);
+    row->addWidget(AButton);
+  }
   layout->addWidget(line());
-  layout->addWidget(ALabel);
+  layout->addLayout(row);
   layout->addWidget(line());
   return heading;
 }
@@ -90,20 +96,19 @@ void Tfrm_CEGMOD::BuildControls() {
   auto* layout = new QVBoxLayout(ly_CEGMOD);
   layout->setContentsMargins(8, 8, 8, 4);
 
-  auto* firm = new QFormLayout();
-  ed_CEGNEV = BoundRow(firm, "Cég elnevezése", FDataSet, "FIRM_NAME", ly_CEGMOD);
-  me_ADOSZAM = BoundRow(firm, "Adószám", FDataSet, "FIRM_TAXNUMBER", ly_CEGMOD);
-  me_CSOPORTOSADOSZAM = BoundRow(firm, "Csoportos adószám", FDataSet, "FIRM_GROUPTAXNUMBER", ly_CEGMOD);
-  me_EMAIL = BoundRow(firm, "E-mail", FDataSet, "FIRM_EMAIL", ly_CEGMOD);
-  layout->addLayout(firm);
+  // One form for both groups of edits, so that their labels share a column.
+  auto* form = new QFormLayout();
+  ed_CEGNEV = BoundRow(form, "Cég elnevezése", FDataSet, "FIRM_NAME", ly_CEGMOD);
+  me_ADOSZAM = BoundRow(form, "Adószám", FDataSet, "FIRM_TAXNUMBER", ly_CEGMOD);
+  me_CSOPORTOSADOSZAM = BoundRow(form, "Csoportos adószám", FDataSet, "FIRM_GROUPTAXNUMBER", ly_CEGMOD);
+  me_EMAIL = BoundRow(form, "E-mail", FDataSet, "FIRM_EMAIL", ly_CEGMOD);
 
-  layout->addWidget(
+  form->addRow(
       Heading("REGISZTRÁCIÓS ADATOK A NAV ONLINE SZÁMLA ELÉRÉSHEZ", ly_CEGMOD, lb_IDOSZAK_SEPARATOR));
-  auto* credentials = new QFormLayout();
-  ed_NOI_USER = BoundRow(credentials, "Felhasználó", FDataSet, "NOI_USER", ly_CEGMOD);
-  ed_NOI_PASSWORD = BoundRow(credentials, "Jelszó", FDataSet, "NOI_PASSWORD", ly_CEGMOD);
-  ed_NOI_SIGNKEY = BoundRow(credentials, "Aláíró kulcs", FDataSet, "NOI_SIGNKEY", ly_CEGMOD);
-  ed_NOI_EXCHANGEKEY = BoundRow(credentials, "Csere kulcs", FDataSet, "NOI_EXCHANGEKEY", ly_CEGMOD);
+  ed_NOI_USER = BoundRow(form, "Felhasználó", FDataSet, "NOI_USER", ly_CEGMOD);
+  ed_NOI_PASSWORD = BoundRow(form, "Jelszó", FDataSet, "NOI_PASSWORD", ly_CEGMOD);
+  ed_NOI_SIGNKEY = BoundRow(form, "Aláíró kulcs", FDataSet, "NOI_SIGNKEY", ly_CEGMOD);
+  ed_NOI_EXCHANGEKEY = BoundRow(form, "Csere kulcs", FDataSet, "NOI_EXCHANGEKEY", ly_CEGMOD);
   for (TDBTextEdit* edit : {ed_NOI_PASSWORD, ed_NOI_SIGNKEY, ed_NOI_EXCHANGEKEY})
     edit->setEchoMode(QLineEdit::Password);
   for (TDBTextEdit* edit : {ed_NOI_USER, ed_NOI_PASSWORD, ed_NOI_SIGNKEY, ed_NOI_EXCHANGEKEY})
@@ -113,18 +118,15 @@ void Tfrm_CEGMOD::BuildControls() {
   btn_CHECKNAV->setFocusPolicy(Qt::NoFocus);
   btn_CHECKNAV->setAutoDefault(false);
   connect(btn_CHECKNAV, &QPushButton::clicked, this, [this] { oc_CHECKNAV(); });
-  credentials->addRow(QString(), btn_CHECKNAV);
-  layout->addLayout(credentials);
+  form->addRow(QString(), btn_CHECKNAV);
 
-  auto* accounts = new QHBoxLayout();
-  accounts->addWidget(Heading("", ly_CEGMOD, lb_FELADASCONFIG), 1);
   btn_LOADDEFAULTS = new QPushButton(QString::fromUtf8("Alapértelmezett"), ly_CEGMOD);
   btn_LOADDEFAULTS->setToolTip(QString::fromUtf8("Alapértelemezett számlatükör visszaállítás"));
   btn_LOADDEFAULTS->setFocusPolicy(Qt::NoFocus);
   btn_LOADDEFAULTS->setAutoDefault(false);
   connect(btn_LOADDEFAULTS, &QPushButton::clicked, this, [this] { oc_LOADDEFAULTS(); });
-  accounts->addWidget(btn_LOADDEFAULTS, 0, Qt::AlignBottom);
-  layout->addLayout(accounts);
+  form->addRow(Heading("", ly_CEGMOD, lb_FELADASCONFIG, btn_LOADDEFAULTS));
+  layout->addLayout(form);
 
   frame_PFELADASCONFIG = new Tframe_FELADASCONFIG(ly_CEGMOD);
   frame_PFELADASCONFIG->OnAccountChange = [this](TDBTextEdit* AEdit) { ed_FKVSZChanged(AEdit); };
