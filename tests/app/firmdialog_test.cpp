@@ -497,6 +497,8 @@ TEST_F(CredentialTest, AnswersOfTheTaxAuthority) {
     timer.start(10);
     dialog->btn_CHECKNAV->click();
     ASSERT_TRUE(dialog->CheckTask());
+    dialog->reject();  // its end step needs the dialog: it stays open until then
+    EXPECT_TRUE(dialog->isVisible());
     ProcessUntil([&] { return !dialog->CheckTask(); });
     ProcessUntil([&] { return !dialogs->Requests().empty(); });
 
@@ -531,7 +533,7 @@ TEST_F(CredentialTest, GroupTaxNumberGivesTheTaxNumberSentAndAChangeNeedsANewTes
   EXPECT_EQ(body.find("87654321"), std::string::npos);
   EXPECT_TRUE(dialog->NAVAuthetication());
 
-  // The dialog cannot be closed under a running test; a changed credential clears the result.
+  // A changed credential clears the result.
   Type(dialog->ed_NOI_SIGNKEY, "other");
   EXPECT_FALSE(dialog->NAVAuthetication());
   dm->tbl_FIRMS.Cancel();
