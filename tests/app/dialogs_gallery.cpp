@@ -1,12 +1,18 @@
 // Shows the firm dialog or the chart-of-accounts dialog on a sample firm for a screenshot under Xvfb,
-// for ten seconds:  tly_dialogs_gallery cegmod | mainfirm | szamlatukor
+// for ten seconds:  tly_dialogs_gallery cegmod | mainfirm | szamlatukor | checknav (a running test)
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "common.feladas.h"
 #include "frmcegmod.h"
 #include "frmszamlatukormod.h"
+#include "onlineszamlautils.h"
+#include "platform.ui.mainthread.h"
+#include "qevvcl.dialogs.h"
 #include "qevvcl.hungarian.h"
 #include "tly.startup.h"
 
@@ -15,6 +21,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationDisplayName("Tallyra");
   InstallQtHungarianTranslation();
+  InstallMessageDialogService();
   using platform::sqlite::TFieldType;
   platform::sqlite::TDataSet firms;
   firms.FieldDefs = {{"FIRM_NAME", TFieldType::ftString, 80, true},
@@ -38,6 +45,8 @@ int main(int argc, char** argv) {
   firms.FieldByName("FIRM_EMAIL").SetAsString("iroda@pelda.hu");
   firms.FieldByName("NOI_USER").SetAsString("technikai01");
   firms.FieldByName("NOI_PASSWORD").SetAsString("jelszo");
+  firms.FieldByName("NOI_SIGNKEY").SetAsString("alairo");
+  firms.FieldByName("NOI_EXCHANGEKEY").SetAsString("csere");
   firms.Post();
   firms.Edit();
   QTimer::singleShot(10000, &app, &QApplication::quit);
@@ -47,6 +56,14 @@ int main(int argc, char** argv) {
     return app.exec();
   }
   Tfrm_CEGMOD dialog(&firms);
+  if (which == "checknav") {
+    platform::ui::InstallMainThreadQueue();
+    dialog.FRegistrationTest = [](const TRestParams&, std::string&) {
+      std::this_thread::sleep_for(std::chrono::seconds(8));
+      return true;
+    };
+    QTimer::singleShot(500, &dialog, [&dialog] { dialog.btn_CHECKNAV->click(); });
+  }
   dialog.show();
   return app.exec();
 }
