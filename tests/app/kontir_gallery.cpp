@@ -1,5 +1,5 @@
 // Shows the account-assignment window or its export dialog on the test invoices for a screenshot
-// under Xvfb, for ten seconds:  tly_kontir_gallery kontir | export | group
+// under Xvfb, for ten seconds:  tly_kontir_gallery kontir | group | nolines | export
 #include <QApplication>
 #include <QTabWidget>
 #include <QTimer>
@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   }
   Tfrm_KONTIR form;
   form.Prepare(invoices.get(), false);
-  form.tv_INVOICES->setCurrentIndex(form.tv_INVOICES->model()->index(tly_test::kfPurchase27, 3));
+  const int focused = which == "nolines" ? tly_test::kfNoLines : tly_test::kfPurchase27;
+  form.tv_INVOICES->setCurrentIndex(form.tv_INVOICES->model()->index(focused, 3));
   if (which == "group") form.pc_TETELEK->setCurrentIndex(1);
   form.show();
   return app.exec();
