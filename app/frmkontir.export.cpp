@@ -116,11 +116,12 @@ void Tfrm_KONTIREXPORT::rg_EXPORTKINDPropertiesChange() {
   FOldExportKind = kind;
 }
 
+// The save dialog takes the bare extension: with "*.xlsx" it would name files "name.*.xlsx".
 void Tfrm_KONTIREXPORT::be_FILENAMEORPATHPropertiesButtonClick() {
   std::string name = Trimmed(be_FILENAMEORPATH->text());
   const bool chosen = ExportKind() == ekAllSeparated
                           ? SelectFolder(name, "Export állományok helye")
-                          : ExecuteSaveFileDialog(false, name, "*.xlsx", "Excel fájlok (*.xlsx)|*.xlsx");
+                          : ExecuteSaveFileDialog(false, name, "xlsx", "Excel fájlok (*.xlsx)|*.xlsx");
   if (chosen) be_FILENAMEORPATH->setText(QString::fromStdString(name));
 }
 
