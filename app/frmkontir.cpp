@@ -25,6 +25,7 @@
 #include "qev.core.dialogs.h"
 #include "qevvcl.devexpress.gridhelpers.h"
 #include "qevvcl.devexpress.groupbox.h"
+#include "qevvcl.devexpress.layout.h"
 #include "qevvcl.taskdialog.h"
 
 namespace {
@@ -165,7 +166,7 @@ void TKontirGridView::paintEvent(QPaintEvent* AEvent) {
   painter.drawText(viewport()->rect(), Qt::AlignCenter, EmptyText);
 }
 
-Tfrm_KONTIR::Tfrm_KONTIR(QWidget* AParent) : QDialog(AParent) {
+Tfrm_KONTIR::Tfrm_KONTIR(QWidget* AParent) : Tfrm_BASEDIALOG(AParent) {
   setWindowTitle(QString::fromUtf8("Számlák kontírozása feladáshoz"));
   resize(1100, 640);
 
@@ -208,36 +209,32 @@ Tfrm_KONTIR::Tfrm_KONTIR(QWidget* AParent) : QDialog(AParent) {
   spl_MAIN->addWidget(gb_INVOICELINES);
   spl_MAIN->setChildrenCollapsible(false);
 
-  lb_KONTIRCAPTION = new QLabel(QString::fromUtf8("Kontír:"), this);
-  lb_KONTIR = new QLabel("-", this);
+  auto* layout = new QVBoxLayout(ClientArea());
+  layout->setContentsMargins(2, 2, 2, 0);
+  layout->addWidget(spl_MAIN);
+
+  lb_KONTIRCAPTION = new QLabel(QString::fromUtf8("Kontír:"), ly_BUTTONS);
+  lb_KONTIR = new QLabel("-", ly_BUTTONS);
   lb_KONTIR->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  btn_EXPORT = new QPushButton(QString::fromUtf8("Exportálás"), this);
-  btn_EXPORT->setToolTip(QString::fromUtf8("Számla adatok exportálása"));
-  btn_OK = new QPushButton("Ok", this);
-  btn_CANCEL = new QPushButton(QString::fromUtf8("Megszakít"), this);
-  btn_OK->setAutoDefault(false);
-  btn_EXPORT->setAutoDefault(false);
-  btn_CANCEL->setAutoDefault(false);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(lb_KONTIRCAPTION);
-  buttons->addWidget(lb_KONTIR, 1);
-  buttons->addWidget(btn_EXPORT);
-  buttons->addWidget(btn_OK);
-  buttons->addWidget(btn_CANCEL);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->addWidget(spl_MAIN, 1);
-  layout->addLayout(buttons);
+  a_EXPORT = new QAction(QString::fromUtf8("Exportálás"), al_DIALOG);
+  a_EXPORT->setToolTip(QString::fromUtf8("Számla adatok exportálása"));
+  a_OK = new QAction("Ok", al_DIALOG);
+  a_CANCEL->setText(QString::fromUtf8("Megszakít"));
+  btn_EXPORT = ActionButton(a_EXPORT);
+  btn_OK = ActionButton(a_OK);
+  // The posting text takes the bar's free width, left of the buttons.
+  QHBoxLayout* buttons = ButtonLayout();
+  buttons->insertWidget(0, lb_KONTIRCAPTION);
+  buttons->insertWidget(1, lb_KONTIR, 1);
+  buttons->insertWidget(buttons->indexOf(btn_CANCEL), btn_EXPORT);
+  buttons->insertWidget(buttons->indexOf(btn_CANCEL), btn_OK);
 
   gpm_INVOICELINES = new QMenu(this);
   mi_LN_CHANGEFROMCURRENT = gpm_INVOICELINES->addAction(QString());
   mi_LN_CHANGE = gpm_INVOICELINES->addAction(QString());
 
-  connect(btn_OK, &QPushButton::clicked, this, [this] { oe_OK(); });
-  connect(btn_CANCEL, &QPushButton::clicked, this, [this] { oe_CANCEL(); });
-  connect(btn_EXPORT, &QPushButton::clicked, this, [this] { oe_EXPORT(); });
+  connect(a_OK, &QAction::triggered, this, [this] { oe_OK(); });
+  connect(a_EXPORT, &QAction::triggered, this, [this] { oe_EXPORT(); });
   connect(mi_LN_CHANGEFROMCURRENT, &QAction::triggered, this, [this] { oe_LN_CHANGEFROMCURRENT(); });
   connect(mi_LN_CHANGE, &QAction::triggered, this, [this] { oe_LN_CHANGE(); });
   connect(pc_TETELEK, &QTabWidget::currentChanged, this, [this] { pc_TETELEKChange(); });
@@ -409,10 +406,6 @@ void Tfrm_KONTIR::ReplaceAccounts(int AColumn, const Variant& AFrom, const Varia
 
 void Tfrm_KONTIR::oe_OK() {
   if (CheckInvoices()) done(mrOk);
-}
-
-void Tfrm_KONTIR::oe_CANCEL() {
-  done(mrClose);
 }
 
 void Tfrm_KONTIR::oe_EXPORT() {

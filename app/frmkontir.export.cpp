@@ -17,6 +17,7 @@
 #include "platform.rtl.shell.h"
 #include "qev.core.dialogs.h"
 #include "qev.core.fileutils.h"
+#include "qevvcl.devexpress.layout.h"
 #include "qevvcl.filedialogs.h"
 
 namespace {
@@ -47,7 +48,7 @@ bool Confirmed(const std::string& AText) {
 }  // namespace
 
 Tfrm_KONTIREXPORT::Tfrm_KONTIREXPORT(TImportInvoiceList* AInvoices, QWidget* AParent)
-    : QDialog(AParent), FInvoices(AInvoices) {
+    : Tfrm_BASEDIALOG(AParent), FInvoices(AInvoices) {
   setWindowTitle(Q("Számlák exportálása Excel formátumban"));
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
@@ -70,19 +71,19 @@ Tfrm_KONTIREXPORT::Tfrm_KONTIREXPORT(TImportInvoiceList* AInvoices, QWidget* APa
   a_ELLIPSIS = be_FILENAMEORPATH->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                             QLineEdit::TrailingPosition);
   a_ELLIPSIS->setToolTip("...");
-  btn_EXPORT = new QPushButton(Q("Exportálás"), this);
+  btn_EXPORT = new QPushButton(Q("Exportálás"), ly_BUTTONS);
   btn_EXPORT->setAutoDefault(false);
+  // Closed with the window's close button only.
+  a_CANCEL->setVisible(false);
+  btn_CANCEL->hide();
+  ButtonLayout()->insertWidget(ButtonLayout()->indexOf(btn_CANCEL), btn_EXPORT);
 
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(ClientArea());
   layout->addWidget(rg_EXPORTKIND);
   layout->addWidget(chk_GROUPED);
   layout->addWidget(lb_FILENAMEORPATH);
   layout->addWidget(be_FILENAMEORPATH);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btn_EXPORT);
-  layout->addLayout(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(FKindButtons, &QButtonGroup::idToggled, this, [this](int, bool AChecked) {
     if (AChecked) rg_EXPORTKINDPropertiesChange();

@@ -2,10 +2,10 @@
 
 // The dialog that writes the invoices of the account-assignment window into Excel workbooks.
 
-#include <QDialog>
 #include <string>
 
 #include "converter.h"
+#include "frmbasedialog.h"
 #include "kontir.export.h"
 
 class QAction;
@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Tfrm_KONTIREXPORT : public QDialog {
+class Tfrm_KONTIREXPORT : public Tfrm_BASEDIALOG {
 public:
   explicit Tfrm_KONTIREXPORT(TImportInvoiceList* AInvoices, QWidget* AParent = nullptr);
 

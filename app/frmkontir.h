@@ -3,10 +3,10 @@
 // The account-assignment window: after the download the user checks and changes the ledger accounts
 // proposed for every invoice and line before the conversion runs.
 
-#include <QDialog>
 #include <string>
 
 #include "converter.h"
+#include "frmbasedialog.h"
 #include "platform.ui.gridview.h"
 
 class QAction;
@@ -30,7 +30,7 @@ protected:
   void paintEvent(QPaintEvent* AEvent) override;
 };
 
-class Tfrm_KONTIR : public QDialog {
+class Tfrm_KONTIR : public Tfrm_BASEDIALOG {
 public:
   explicit Tfrm_KONTIR(QWidget* AParent = nullptr);
   ~Tfrm_KONTIR() override;
@@ -60,7 +60,6 @@ public:
 
   // Handlers.
   void oe_OK();
-  void oe_CANCEL();
   void oe_EXPORT();
   void oe_LN_CHANGE();
   void oe_LN_CHANGEFROMCURRENT();
@@ -81,9 +80,10 @@ public:
   TKontirGridView* tv_INVOICELINES_GR = nullptr;
   QLabel* lb_KONTIRCAPTION = nullptr;
   QLabel* lb_KONTIR = nullptr;
+  QAction* a_EXPORT = nullptr;
+  QAction* a_OK = nullptr;
   QPushButton* btn_EXPORT = nullptr;
   QPushButton* btn_OK = nullptr;
-  QPushButton* btn_CANCEL = nullptr;
   QMenu* gpm_INVOICELINES = nullptr;
   QAction* mi_LN_CHANGEFROMCURRENT = nullptr;
   QAction* mi_LN_CHANGE = nullptr;
