@@ -68,7 +68,10 @@ protected:
     AGrid->setFocus();
     AGrid->setCurrentIndex(ACell);
     QTest::keyClick(AGrid, Qt::Key_F2);
-    return AGrid->viewport()->findChild<QLineEdit*>();
+    // a closed editor lingers until the event loop deletes it
+    for (QLineEdit* editor : AGrid->viewport()->findChildren<QLineEdit*>())
+      if (editor->isVisible()) return editor;
+    return nullptr;
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
@@ -145,6 +148,16 @@ TEST_F(KontirWindowTest, EditingAnAccountWritesTheLineAndTheShownPosting) {
   EXPECT_EQ(Text(Line(kfSale27, 0).LineNetAccountNumber()), "9131");
   EXPECT_NE(S(FForm.lb_KONTIR->text()).find("K9131"), std::string::npos);
   EXPECT_TRUE(Messages().empty());
+
+  // Esc drops the typed value and leaves the window open
+  QPointer<QLineEdit> again = OpenEditor(FForm.tv_INVOICELINES, LineCell(0, col_LN_FKVSZ_NETTO));
+  ASSERT_TRUE(again);
+  QTest::keyClicks(again, "7");
+  QTest::keyClick(again, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(!again || !again->isVisible());
+  EXPECT_TRUE(FForm.isVisible());
+  EXPECT_EQ(Text(Line(kfSale27, 0).LineNetAccountNumber()), "9131");
 }
 
 TEST_F(KontirWindowTest, AnEmptyAccountIsRefusedAndTheEditorStaysOpen) {
