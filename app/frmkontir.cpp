@@ -386,7 +386,13 @@ void Tfrm_KONTIR::ShowKontir() {
 
 void Tfrm_KONTIR::RefreshCurrent() {
   TImportInvoice* invoice = CurrentInvoice();
-  if (invoice && GroupTabActive()) invoice->CreateGroupLines(AllLineGroupCodes());
+  if (invoice && GroupTabActive()) {
+    // The rebuild frees the group lines the grid shows, so it reads the new ones at once.
+    const int row = tv_INVOICELINES_GR->currentIndex().row();
+    FillGroupLines();
+    if (row >= 0 && row < FGroupModel->rowCount())
+      tv_INVOICELINES_GR->setCurrentIndex(FGroupModel->index(row, 0));
+  }
   ShowKontir();
 }
 

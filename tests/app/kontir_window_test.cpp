@@ -220,7 +220,15 @@ TEST_F(KontirWindowTest, CellsFollowTheEditRulesAndTheGroupGridIsReadOnly) {
   // the purchase's two 27 % lines make one group
   FocusInvoice(kfPurchase27);
   EXPECT_EQ(groups.rowCount(), 2);
-  EXPECT_EQ(FForm.tv_INVOICELINES_GR->currentIndex().row(), 0);
+  FForm.tv_INVOICELINES_GR->setCurrentIndex(groups.index(1, 0));
+
+  // an edit of the invoice rebuilds the group lines; the grid must not keep the freed ones
+  QAbstractItemModel& invoices = *FForm.tv_INVOICES->model();
+  ASSERT_TRUE(invoices.setData(invoices.index(kfPurchase27, col_INV_FKVSZ), "4541", Qt::EditRole));
+  EXPECT_EQ(S(groups.index(0, col_LN_FKVSZ_AFA_VISSZA).data().toString()), "466");
+  EXPECT_EQ(FForm.tv_INVOICELINES_GR->currentIndex().row(), 1);
+  EXPECT_NE(S(FForm.lb_KONTIR->text()).find("K4541"), std::string::npos);
+  FForm.tv_INVOICELINES_GR->viewport()->repaint();
 }
 
 TEST_F(KontirWindowTest, ThePopUpReplacesAllWithTheCurrentValueInTheCurrentInvoiceOnly) {
