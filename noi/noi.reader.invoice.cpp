@@ -19,17 +19,10 @@ bool IsAssigned(const Variant& AAccount) {
   return !VarIsNullOrEmpty(AAccount);
 }
 
-// The picture "#,##0.00 " followed by the currency code, under the user's regional settings.
-std::string FormatAmount(Currency AValue, const std::string& ACurrencyCode) {
-  const auto& settings = platform::text::FormatSettings();
-  return noi::amounts::RoundRatio(AValue.Raw(), Currency::Scale, 2, noi::amounts::rmAwayFromZero)
-             .ToStringFixed(2, settings.DecimalSeparator, settings.ThousandSeparator) +
-         " " + ACurrencyCode;
-}
-
 std::string Posting(const Variant& ADebit, const Variant& ACredit, Currency AAmount,
                     const std::string& ACurrency) {
-  return "T" + VarToStr(ADebit) + " - K" + VarToStr(ACredit) + " : " + FormatAmount(AAmount, ACurrency);
+  return "T" + VarToStr(ADebit) + " - K" + VarToStr(ACredit) + " : " +
+         FormatInvoiceAmount(AAmount, ACurrency);
 }
 
 // 27 % of the net amount to the cent, halves away from zero, computed exactly.
@@ -42,6 +35,13 @@ bool HasEUTaxNumber(const TImportInvoicePartner* APartner) {
 }
 
 }  // namespace
+
+std::string FormatInvoiceAmount(Currency AValue, const std::string& ACurrencyCode) {
+  const auto& settings = platform::text::FormatSettings();
+  return noi::amounts::RoundRatio(AValue.Raw(), Currency::Scale, 2, noi::amounts::rmAwayFromZero)
+             .ToStringFixed(2, settings.DecimalSeparator, settings.ThousandSeparator) +
+         " " + ACurrencyCode;
+}
 
 TLineGroupCodes AllLineGroupCodes() {
   TLineGroupCodes codes;
