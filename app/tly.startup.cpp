@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app.application.h"
+#include "app.invoicetasks.h"
 #include "dmmain.h"
 #include "frmmain.h"
 #include "platform.crash.h"
@@ -73,6 +74,8 @@ void InitializeModules() {
   RegisterRLBConverters();
   // The invoice readers of data versions 1, 2 and 3.
   RegisterReaderInvoiceTypes();
+  // The invoice file of the command line and the debug dump are read and written as this list.
+  RegisterInvoiceListType();
   InitializeNOIInvoiceReaders();
   // The Hungarian texts of the message dialogs, the data set's messages and the toolkit.
   HookDialogResourceStrings();
