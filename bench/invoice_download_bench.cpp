@@ -43,8 +43,13 @@ TBenchWorld& World() {
   return world;
 }
 
-// One run of the road; false when it did not read every invoice.
-bool RunRoad(tlytest::FakeNavServer& AServer, int AInvoices) {
+double MsSince(std::chrono::steady_clock::time_point AStart) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - AStart).count();
+}
+
+// One run of the road, its digest part's time added to ADigestMs; false when it did not read every invoice.
+bool RunRoad(tlytest::FakeNavServer& AServer, int AInvoices, double& ADigestMs) {
+  const auto start = std::chrono::steady_clock::now();
   tlytest::TWindowState window;
   TDigestQuery digest;
   digest.RestParams = tlytest::TestCredentials;
@@ -53,6 +58,7 @@ bool RunRoad(tlytest::FakeNavServer& AServer, int AInvoices) {
   digest.BaseURL = AServer.BaseURL();
   TPreloadRows rows;
   if (tlytest::RunDigestTask(*World().Queue, window, digest, rows).Status != tsCompleted) return false;
+  ADigestMs += MsSince(start);
   auto invoices = tlytest::InvoicesOfRows(rows, idOutbound);
   TDownloadQuery download;
   download.RestParams = tlytest::TestCredentials;
@@ -72,13 +78,20 @@ void BM_DownloadRoad(benchmark::State& state) {
   server.SetLatencyMs(latency);
   server.Start();
   const int workers = GetImportTaskCount(invoices, static_cast<int>(std::thread::hardware_concurrency()));
+  // The first road against a fresh server also pays for its connections' first handshakes.
+  double digestMs = 0;
+  const auto first = std::chrono::steady_clock::now();
+  if (!RunRoad(server, invoices, digestMs)) state.SkipWithError("the road did not read every invoice");
+  state.counters["first_run_ms"] = MsSince(first);
   double wallMs = 0;
+  digestMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!RunRoad(server, invoices)) state.SkipWithError("the road did not read every invoice");
-    wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!RunRoad(server, invoices, digestMs)) state.SkipWithError("the road did not read every invoice");
+    wallMs += MsSince(start);
   }
   wallMs /= static_cast<double>(state.iterations());
+  state.counters["digest_ms"] = digestMs / static_cast<double>(state.iterations());
   const double boundMs = server.PageCount() * latency + static_cast<double>(invoices) * latency / workers;
   state.counters["workers"] = workers;
   state.counters["pages"] = server.PageCount();

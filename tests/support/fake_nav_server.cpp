@@ -208,6 +208,9 @@ std::string FakeNavServer::DataAnswer(const std::string& AKey) const {
 void FakeNavServer::Start() {
   // One thread per kept connection: the download opens up to twice as many as there are processors.
   FServer.Http().new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // Headers and body go in separate writes: without this the second waits for the delayed ACK.
+  FServer.Http().set_tcp_nodelay(true);
+  FServer.Http().set_keep_alive_max_count(1000000);
   FServer.Http().Post("/invoiceService/v3/queryInvoiceDigest",
                       [this](const httplib::Request& req, httplib::Response& res) {
                         const OpenRequest open(FOpenRequests);
