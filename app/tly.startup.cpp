@@ -4,10 +4,12 @@
 #include <QTimer>
 
 #include "app.application.h"
+#include "app.invoicetasks.h"
 #include "dmmain.h"
 #include "frmmain.h"
 #include "platform.crash.h"
 #include "platform.rtl.folders.h"
+#include "platform.ui.mainthread.h"
 #include "qev.core.dialogs.h"
 #include "qevvcl.application.h"
 #include "qevvcl.dialogs.h"
@@ -77,6 +79,8 @@ void InitializeModules() {
   RegisterRLBConverters();
   // The invoice readers of data versions 1, 2 and 3.
   RegisterReaderInvoiceTypes();
+  // The invoice file of the command line and the debug dump are read and written as this list.
+  RegisterInvoiceListType();
   InitializeNOIInvoiceReaders();
   // The Hungarian texts of the message dialogs, the data set's messages and the toolkit.
   HookDialogResourceStrings();
@@ -125,6 +129,8 @@ int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
 
   TTlyApplication application(argc, argv);
   InstallMessageDialogService();
+  // The tasks' begin and end steps and their progress texts run through it.
+  platform::ui::InstallMainThreadQueue();
   InstallQtHungarianTranslation();
   // The settings panels of the output formats, made by converter code.
   RegisterConverterSettingFrames();

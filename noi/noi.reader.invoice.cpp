@@ -684,5 +684,7 @@ void RegisterReaderInvoiceTypes() {
         .Property("NoData", &I::NoData, &I::SetNoData, mvPublic)
         .ReadOnlyProperty("RoundDigit", &I::RoundDigit, mvPublic)
         .Property("GrossAccountNumber", &I::GrossAccountNumber, &I::SetGrossAccountNumber, mvPublic);
+    // The invoice file of the command line and the debug file of all invoices hold this list.
+    RegisterObjectList<I>();
   });
 }
