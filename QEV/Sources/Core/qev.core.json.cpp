@@ -5,8 +5,10 @@
 #include "qev.core.fileutils.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -279,11 +281,33 @@ private:
     return unit;
   }
 
+  // Moves past plain ASCII text eight bytes at a time, up to the first quote, backslash, control character
+  // or byte from 0x80 on.
+  void SkipPlainWords() {
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    while (FData.size() - FPos >= 8) {
+      uint64_t word;
+      std::memcpy(&word, FData.data() + FPos, 8);
+      const uint64_t quotes = word ^ (ones * '"'), backslashes = word ^ (ones * '\\');
+      // A byte below 0x20, a zero byte of either comparison, or a high bit; a hit can only give a false
+      // alarm above a true one, and the byte loop looks at that.
+      const uint64_t hits = ((word - ones * 0x20) & ~word) | ((quotes - ones) & ~quotes) |
+                            ((backslashes - ones) & ~backslashes) | word;
+      if (hits & highs) {
+        // The lowest hit is a true one: the byte loop starts there.
+        if constexpr (std::endian::native == std::endian::little) FPos += std::countr_zero(hits & highs) / 8;
+        return;
+      }
+      FPos += 8;
+    }
+  }
+
   // The string's content: a view of the source while it needs no decoding, else the scratch buffer.
   std::string_view ReadString() {
     Expect('"');
     const size_t start = FPos;
     for (;;) {
+      SkipPlainWords();
       if (AtEnd()) Fail("unterminated string");
       const unsigned char c = static_cast<unsigned char>(FData[FPos]);
       if (c == '"') {

@@ -548,6 +548,7 @@ void TqevSerializer::DeserializeFromStream(TObject*& AObject, std::istream& AStr
 
 void TqevSerializer::DeserializeBytes(TObject*& AObject, std::string_view ABytes) {
   FReadProblems.clear();
+  FElementConstructors.clear();
   BeginRead();
   try {
     LoadDocument(ABytes);
@@ -771,10 +772,7 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
   try {
     TObject* object = current;
     if (!object) {
-      const TRttiType* type = TTypeRegistry::Shared().FindType(FInArray ? AType->Name() : AName);
-      const TRttiMethod* constructor = type && type->Kind() == tkClass && type->InheritsFrom(AType)
-                                           ? FindDefaultConstructor(type)
-                                           : nullptr;
+      const TRttiMethod* constructor = FInArray ? ElementConstructor(AType) : ConstructorFor(AType, AName);
       if (!constructor) {
         LeaveNode();
         return true;
@@ -825,6 +823,20 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
   }
   LeaveNode();
   return true;
+}
+
+const TRttiMethod* TqevSerializer::ConstructorFor(const TRttiType* AType, std::string_view AClassName) const {
+  const TRttiType* type = TTypeRegistry::Shared().FindType(AClassName);
+  return type && type->Kind() == tkClass && type->InheritsFrom(AType) ? FindDefaultConstructor(type)
+                                                                      : nullptr;
+}
+
+const TRttiMethod* TqevSerializer::ElementConstructor(const TRttiType* AType) {
+  // The elements of a list are mostly of one class: it is looked up once a reading.
+  if (const auto it = FElementConstructors.find(AType); it != FElementConstructors.end()) return it->second;
+  const TRttiMethod* constructor = ConstructorFor(AType, AType->Name());
+  FElementConstructors.emplace(AType, constructor);
+  return constructor;
 }
 
 bool TqevSerializer::ReadList(TObject* AList, const std::string& AName) {

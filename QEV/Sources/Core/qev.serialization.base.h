@@ -169,6 +169,10 @@ private:
   bool ReadObject(const platform::rtti::TRttiType* AType, const std::string& AName,
                   platform::rtti::TValue& AValue);
   bool ReadList(platform::rtti::TObject* AList, const std::string& AName);
+  // The default constructor of the registered class of that name when it is AType or derives from it.
+  const platform::rtti::TRttiMethod* ConstructorFor(const platform::rtti::TRttiType* AType,
+                                                    std::string_view AClassName) const;
+  const platform::rtti::TRttiMethod* ElementConstructor(const platform::rtti::TRttiType* AType);
   bool ReadArray(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
                  platform::rtti::TValue& AValue);
   bool ReadRecord(const platform::rtti::TRttiType* AType, const std::string& AName,
@@ -186,6 +190,8 @@ private:
   std::unordered_set<platform::rtti::TObject*> FCreatedObjects;
   std::unique_ptr<TMemberCache> FMemberCache;
   std::unordered_map<const platform::rtti::TRttiType*, TFloatForm> FFloatForms;
+  std::unordered_map<const platform::rtti::TRttiType*, const platform::rtti::TRttiMethod*>
+      FElementConstructors;
   bool FInArray = false;
   bool FReadingNotOwned = false;  // the object member being read carries NotOwned
   std::vector<std::string> FReadProblems;
