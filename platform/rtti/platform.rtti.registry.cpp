@@ -97,9 +97,11 @@ void TTypeBuilderAccess::SetElement(TRttiType& t, std::type_index element, size_
 }
 
 void TTypeBuilderAccess::AddField(TRttiType& t, std::string name, TMemberVisibility v, TAttributes a,
-                                  std::type_index type, TMemberGetter g, TMemberSetter s) {
+                                  std::type_index type, TMemberGetter g, TMemberSetter s,
+                                  TMemberAddress address) {
+  const std::type_index storage = address ? type : std::type_index(typeid(void));
   t.FFields.push_back(std::make_unique<TRttiField>(std::move(name), v, std::move(a), &t, new TLazyType(type),
-                                                   std::move(g), std::move(s)));
+                                                   std::move(g), std::move(s), std::move(address), storage));
 }
 
 void TTypeBuilderAccess::AddProperty(TRttiType& t, std::string name, TMemberVisibility v, TAttributes a,

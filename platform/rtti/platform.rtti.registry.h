@@ -161,6 +161,27 @@ T OrdinalTo(int64_t o) {
 }
 
 template <typename T>
+T FloatTo(long double f) {
+  if constexpr (std::is_same_v<T, platform::types::Currency>) {
+    return platform::types::Currency::FromDouble(static_cast<double>(f));
+  } else if constexpr (IsDateTimeValue<T>::value) {
+    return T(static_cast<double>(f));
+  } else {
+    return static_cast<T>(f);
+  }
+}
+
+template <typename T>
+auto TextTo(std::string_view s) {
+  if constexpr (std::is_same_v<T, AnsiString>)
+    return TextToAnsi(s);
+  else if constexpr (std::is_same_v<T, WideString>)
+    return TextToWide(s);
+  else
+    return std::string(s);
+}
+
+template <typename T>
 TTypeOps MakeOps() {
   using S = Stored<T>;
   TTypeOps ops;
@@ -170,6 +191,7 @@ TTypeOps MakeOps() {
   if constexpr (IsOrdinalType<T>) {
     ops.ToOrdinal = [](const std::any& a) { return OrdinalOf(std::any_cast<const T&>(a)); };
     ops.FromOrdinal = [](int64_t o) -> std::any { return OrdinalTo<T>(o); };
+    ops.AssignOrdinal = [](void* p, int64_t o) { *static_cast<T*>(p) = OrdinalTo<T>(o); };
   } else if constexpr (IsFloatType<T>) {
     ops.ToFloat = [](const std::any& a) -> long double {
       const T& v = std::any_cast<const T&>(a);
@@ -181,15 +203,8 @@ TTypeOps MakeOps() {
         return v;
       }
     };
-    ops.FromFloat = [](long double f) -> std::any {
-      if constexpr (std::is_same_v<T, platform::types::Currency>) {
-        return platform::types::Currency::FromDouble(static_cast<double>(f));
-      } else if constexpr (IsDateTimeValue<T>::value) {
-        return T(static_cast<double>(f));
-      } else {
-        return static_cast<T>(f);
-      }
-    };
+    ops.FromFloat = [](long double f) -> std::any { return FloatTo<T>(f); };
+    ops.AssignFloat = [](void* p, long double f) { *static_cast<T*>(p) = FloatTo<T>(f); };
   } else if constexpr (IsTextType<T>) {
     ops.ToText = [](const std::any& a) -> std::string {
       const T& v = std::any_cast<const T&>(a);
@@ -200,13 +215,12 @@ TTypeOps MakeOps() {
       else
         return v;
     };
-    ops.FromText = [](std::string_view s) -> std::any {
-      if constexpr (std::is_same_v<T, AnsiString>)
-        return TextToAnsi(s);
-      else if constexpr (std::is_same_v<T, WideString>)
-        return TextToWide(s);
+    ops.FromText = [](std::string_view s) -> std::any { return TextTo<T>(s); };
+    ops.AssignText = [](void* p, std::string_view s) {
+      if constexpr (std::is_same_v<T, std::string>)
+        static_cast<std::string*>(p)->assign(s);  // keeps the field's buffer
       else
-        return std::string(s);
+        *static_cast<T*>(p) = TextTo<T>(s);
     };
   } else if constexpr (IsVector<T>::value || IsStdArray<T>::value) {
     using E = typename T::value_type;
@@ -315,7 +329,7 @@ public:
     t.FAttributes.push_back(std::move(a));
   }
   static void AddField(TRttiType& t, std::string name, TMemberVisibility v, TAttributes a,
-                       std::type_index type, TMemberGetter g, TMemberSetter s);
+                       std::type_index type, TMemberGetter g, TMemberSetter s, TMemberAddress address = {});
   static void AddProperty(TRttiType& t, std::string name, TMemberVisibility v, TAttributes a,
                           std::type_index type, TMemberGetter g, TMemberSetter s);
   static void AddMethod(TRttiType& t, std::string name, TMemberVisibility v, bool isConstructor,
@@ -341,7 +355,8 @@ public:
     TTypeBuilderAccess::AddField(
         FType, std::move(name), visibility, std::move(attributes), typeid(M),
         [member](const void* i) { return TValue::From<M>(Self(i)->*member); },
-        [member](void* i, const TValue& v) { Self(i)->*member = v.AsType<M>(); });
+        [member](void* i, const TValue& v) { Self(i)->*member = v.AsType<M>(); },
+        [member](void* i) -> void* { return &(Self(i)->*member); });
     return *this;
   }
   // A field computed by the class (a list's helper record): read and write through functions.

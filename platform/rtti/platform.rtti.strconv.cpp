@@ -1,6 +1,7 @@
 #include "platform.rtti.strconv.h"
 
 #include <cctype>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +13,13 @@
 namespace platform::rtti {
 
 namespace {
+
+// The C library's own numbers: a Qt program takes the user's locale for the C library too, and a
+// Hungarian one reads "1234.5" as 1234.
+locale_t CNumericLocale() {
+  static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+  return c;
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -136,7 +144,7 @@ bool TryStrToFloat(std::string_view text, long double& result,
   }
   if (i != s.size()) return false;
   char* end = nullptr;
-  long double value = std::strtold(normal.c_str(), &end);
+  long double value = strtold_l(normal.c_str(), &end, CNumericLocale());
   if (end != normal.c_str() + normal.size() || !std::isfinite(value)) return false;
   result = value;
   return true;

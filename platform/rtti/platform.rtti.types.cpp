@@ -118,11 +118,14 @@ const TRttiType* TLazyType::Get(std::string_view memberName) const {
 }
 
 TRttiField::TRttiField(std::string name, TMemberVisibility visibility, TAttributes attributes,
-                       const TRttiType* parent, TLazyType* type, TMemberGetter getter, TMemberSetter setter)
+                       const TRttiType* parent, TLazyType* type, TMemberGetter getter, TMemberSetter setter,
+                       TMemberAddress address, std::type_index storageType)
     : TRttiMember(std::move(name), visibility, std::move(attributes), parent),
       FType(type),
       FGetter(std::move(getter)),
-      FSetter(std::move(setter)) {}
+      FSetter(std::move(setter)),
+      FAddress(std::move(address)),
+      FStorageType(storageType) {}
 
 TValue TRttiField::GetValue(const void* instance) const {
   return FGetter(instance);

@@ -140,6 +140,11 @@ struct TTypeOps {
   void (*SetElement)(std::any&, size_t, const TValue&) = nullptr;
   // Interfaces: whether the interface pointer also supports this interface type.
   bool (*Supports)(IInterface*) = nullptr;
+  // What FromOrdinal, FromFloat and FromText make, stored in place at the address of a value of the type
+  // (a field's own storage), without a boxed value.
+  void (*AssignOrdinal)(void*, int64_t) = nullptr;
+  void (*AssignFloat)(void*, long double) = nullptr;
+  void (*AssignText)(void*, std::string_view) = nullptr;
 };
 
 // A member's type is found when first asked for, so that classes may refer to each other in any
@@ -180,19 +185,28 @@ private:
 // record (TValue::GetReferenceToRawData).
 using TMemberGetter = std::function<TValue(const void* instance)>;
 using TMemberSetter = std::function<void(void* instance, const TValue& value)>;
+// A field stored in the instance: the address of its storage.
+using TMemberAddress = std::function<void*(void* instance)>;
 
 class TRttiField : public TRttiMember {
 public:
   TRttiField(std::string name, TMemberVisibility visibility, TAttributes attributes, const TRttiType* parent,
-             TLazyType* type, TMemberGetter getter, TMemberSetter setter);
+             TLazyType* type, TMemberGetter getter, TMemberSetter setter, TMemberAddress address = {},
+             std::type_index storageType = typeid(void));
   const TRttiType* FieldType() const { return FType->Get(Name()); }
   TValue GetValue(const void* instance) const;
   void SetValue(void* instance, const TValue& value) const;
+  // The field's storage in the instance, nullptr for a field computed by the class; StorageType is the
+  // C++ type stored there (typeid(void) when there is no address).
+  void* Address(void* instance) const { return FAddress ? FAddress(instance) : nullptr; }
+  std::type_index StorageType() const { return FStorageType; }
 
 private:
   std::unique_ptr<TLazyType> FType;
   TMemberGetter FGetter;
   TMemberSetter FSetter;
+  TMemberAddress FAddress;
+  std::type_index FStorageType;
 };
 
 class TRttiProperty : public TRttiMember {

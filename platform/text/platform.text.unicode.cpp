@@ -8,7 +8,8 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one code point at `pos`, advancing it; malformed sequences give U+FFFD and skip one byte.
+}  // namespace
+
 char32_t NextCodePoint(std::string_view s, size_t& pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   if (b0 < 0x80) {
@@ -53,8 +54,6 @@ char32_t NextCodePoint(std::string_view s, size_t& pos) {
   pos += static_cast<size_t>(len);
   return cp;
 }
-
-}  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;

@@ -12,6 +12,8 @@ namespace platform::text {
 std::u32string DecodeUtf8(std::string_view utf8);
 std::string EncodeUtf8(std::u32string_view codePoints);
 void AppendUtf8(std::string& out, char32_t codePoint);
+// Decodes the code point at `pos` and moves past it; a malformed sequence gives U+FFFD and skips one byte.
+char32_t NextCodePoint(std::string_view utf8, size_t& pos);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);

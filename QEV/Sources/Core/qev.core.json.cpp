@@ -5,8 +5,10 @@
 #include "qev.core.fileutils.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -14,25 +16,47 @@ namespace {
 
 void AppendHex4(std::string& out, unsigned unit) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += digits[(unit >> shift) & 0xF];
+  const char escape[6] = {'\\',
+                          'u',
+                          digits[(unit >> 12) & 0xF],
+                          digits[(unit >> 8) & 0xF],
+                          digits[(unit >> 4) & 0xF],
+                          digits[unit & 0xF]};
+  out.append(escape, sizeof escape);
 }
 
 bool IsWholeNumberText(std::string_view text) {
   return text.find_first_of(".eE") == std::string_view::npos;
 }
 
-// Recursive-descent reader over UTF-8 bytes.
-class TJSONReader {
-public:
-  TJSONReader(std::string_view data, int maxDepth) : FData(data), FMaxDepth(maxDepth) {}
+// A number's value; out of range gives infinity or zero with its sign.
+double JSONNumberToDouble(std::string_view text) {
+  // from_chars, not strtod: the process locale must not change how numbers read.
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  if (ec == std::errc::result_out_of_range) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const bool tiny = text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    return negative ? -value : value;
+  }
+  return ec == std::errc() ? value : 0.0;
+}
 
-  std::unique_ptr<TJSONValue> ReadDocument() {
+}  // namespace
+
+// Recursive-descent reader over UTF-8 bytes, appending the nodes in document order.
+class TJSONNodeReader {
+public:
+  TJSONNodeReader(TJSONNodes& nodes, std::string_view data, int maxDepth)
+      : FNodes(nodes), FData(data), FMaxDepth(maxDepth) {}
+
+  void ReadDocument() {
     SkipBlanks();
-    auto value = ReadValue(0);
+    ReadValue(0, {});
     SkipBlanks();
     if (FPos != FData.size()) Fail("unexpected text after the JSON value");
-    return value;
   }
 
 private:
@@ -58,25 +82,64 @@ private:
     ++FPos;
   }
 
-  std::unique_ptr<TJSONValue> ReadValue(int depth) {
+  uint32_t Add(TJSONKind kind, std::string_view name, std::string_view text = {}) {
+    const auto index = static_cast<uint32_t>(FNodes.FNodes.size());
+    FNodes.FNodes.push_back({kind, false, index + 1, 0, name, text});
+    return index;
+  }
+
+  void Close(uint32_t index, uint32_t count, bool uniqueNames = false) {
+    TJSONNode& node = FNodes.FNodes[index];
+    node.End = static_cast<uint32_t>(FNodes.FNodes.size());
+    node.Count = count;
+    node.UniqueNames = uniqueNames;
+  }
+
+  static uint32_t NamePrint(std::string_view name) {
+    if (name.empty()) return 0;
+    return static_cast<uint32_t>(name.size()) << 24 ^ uint32_t(uint8_t(name.front())) << 16 ^
+           uint32_t(uint8_t(name.back())) << 8 ^ uint8_t(name[name.size() / 2]);
+  }
+
+  // Whether a pair read so far in the object has the name.
+  bool HasPair(uint32_t object, std::string_view name) const {
+    const auto& nodes = FNodes.FNodes;
+    for (size_t i = object + 1; i < nodes.size(); i = nodes[i].End)
+      if (nodes[i].Name == name) return true;
+    return false;
+  }
+
+  // A text decoded into the scratch buffer moves to the store before the next text is read.
+  std::string_view Kept(std::string_view text) {
+    return text.data() == FScratch.data() ? FNodes.Keep(text) : text;
+  }
+
+  void ReadValue(int depth, std::string_view name) {
     switch (Peek()) {
       case '{':
-        return ReadObject(depth + 1);
+        return ReadObject(depth + 1, name);
       case '[':
-        return ReadArray(depth + 1);
+        return ReadArray(depth + 1, name);
       case '"':
-        return std::make_unique<TJSONString>(ReadString());
+        Add(TJSONKind::String, name, Kept(ReadString()));
+        return;
       case 't':
         ReadLiteral("true");
-        return std::make_unique<TJSONBool>(true);
+        Add(TJSONKind::True, name);
+        return;
       case 'f':
         ReadLiteral("false");
-        return std::make_unique<TJSONBool>(false);
+        Add(TJSONKind::False, name);
+        return;
       case 'n':
         ReadLiteral("null");
-        return std::make_unique<TJSONNull>();
+        Add(TJSONKind::Null, name);
+        return;
       default:
-        if (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) return ReadNumber();
+        if (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) {
+          Add(TJSONKind::Number, name, ReadNumber());
+          return;
+        }
         Fail(AtEnd() ? "unexpected end of the text" : "unexpected character");
     }
   }
@@ -85,52 +148,71 @@ private:
     if (depth > FMaxDepth) FailLimit("nesting deeper than " + std::to_string(FMaxDepth) + " levels");
   }
 
-  std::unique_ptr<TJSONObject> ReadObject(int depth) {
+  void ReadObject(int depth, std::string_view name) {
     CheckDepth(depth);
     Expect('{');
-    auto object = std::make_unique<TJSONObject>();
+    const uint32_t object = Add(TJSONKind::Object, name);
+    uint32_t count = 0;
     SkipBlanks();
     if (Peek() == '}') {
       ++FPos;
-      return object;
+      Close(object, 0, true);
+      return;
     }
+    // Whether a name repeats, told by a fingerprint and checked by the names when two prints agree.
+    uint32_t prints[JSONNodeMaxUniquePairs];
+    bool unique = true;
     for (;;) {
       SkipBlanks();
       if (Peek() != '"') Fail("expected a member name");
-      std::string name = ReadString();
+      const std::string_view pairName = Kept(ReadString());
+      if (unique && count >= JSONNodeMaxUniquePairs) {
+        unique = false;
+      } else if (unique) {
+        const uint32_t print = NamePrint(pairName);
+        bool seen = false;
+        for (uint32_t i = 0; i < count; ++i) seen |= prints[i] == print;
+        if (seen && HasPair(object, pairName)) unique = false;
+        prints[count] = print;
+      }
       SkipBlanks();
       Expect(':');
       SkipBlanks();
-      object->AddPair(std::move(name), ReadValue(depth));
+      ReadValue(depth, pairName);
+      ++count;
       SkipBlanks();
       if (Peek() == ',') {
         ++FPos;
         continue;
       }
       Expect('}');
-      return object;
+      Close(object, count, unique);
+      return;
     }
   }
 
-  std::unique_ptr<TJSONArray> ReadArray(int depth) {
+  void ReadArray(int depth, std::string_view name) {
     CheckDepth(depth);
     Expect('[');
-    auto array = std::make_unique<TJSONArray>();
+    const uint32_t array = Add(TJSONKind::Array, name);
+    uint32_t count = 0;
     SkipBlanks();
     if (Peek() == ']') {
       ++FPos;
-      return array;
+      return;
     }
     for (;;) {
       SkipBlanks();
-      array->Add(ReadValue(depth));
+      ReadValue(depth, {});
+      ++count;
       SkipBlanks();
       if (Peek() == ',') {
         ++FPos;
         continue;
       }
       Expect(']');
-      return array;
+      Close(array, count);
+      return;
     }
   }
 
@@ -139,7 +221,7 @@ private:
     FPos += word.size();
   }
 
-  std::unique_ptr<TJSONNumber> ReadNumber() {
+  std::string_view ReadNumber() {
     const size_t start = FPos;
     auto digits = [&] {
       const size_t from = FPos;
@@ -161,7 +243,7 @@ private:
       if (Peek() == '+' || Peek() == '-') ++FPos;
       digits();
     }
-    return std::make_unique<TJSONNumber>(std::string(FData.substr(start, FPos - start)));
+    return FData.substr(start, FPos - start);
   }
 
   unsigned ReadHex4() {
@@ -199,9 +281,54 @@ private:
     return unit;
   }
 
-  std::string ReadString() {
+  // Moves past plain ASCII text eight bytes at a time, up to the first quote, backslash, control character
+  // or byte from 0x80 on.
+  void SkipPlainWords() {
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    while (FData.size() - FPos >= 8) {
+      uint64_t word;
+      std::memcpy(&word, FData.data() + FPos, 8);
+      const uint64_t quotes = word ^ (ones * '"'), backslashes = word ^ (ones * '\\');
+      // A byte below 0x20, a zero byte of either comparison, or a high bit; a hit can only give a false
+      // alarm above a true one, and the byte loop looks at that.
+      const uint64_t hits = ((word - ones * 0x20) & ~word) | ((quotes - ones) & ~quotes) |
+                            ((backslashes - ones) & ~backslashes) | word;
+      if (hits & highs) {
+        // The lowest hit is a true one: the byte loop starts there.
+        if constexpr (std::endian::native == std::endian::little) FPos += std::countr_zero(hits & highs) / 8;
+        return;
+      }
+      FPos += 8;
+    }
+  }
+
+  // The string's content: a view of the source while it needs no decoding, else the scratch buffer.
+  std::string_view ReadString() {
     Expect('"');
-    std::string out;
+    const size_t start = FPos;
+    for (;;) {
+      SkipPlainWords();
+      if (AtEnd()) Fail("unterminated string");
+      const unsigned char c = static_cast<unsigned char>(FData[FPos]);
+      if (c == '"') {
+        ++FPos;
+        return FData.substr(start, FPos - 1 - start);
+      }
+      if (c < 0x20) Fail("control character in a string");
+      if (c == '\\') break;
+      if (c < 0x80) {
+        ++FPos;
+        continue;
+      }
+      const size_t from = FPos;
+      while (!AtEnd() && static_cast<unsigned char>(FData[FPos]) >= 0x80) ++FPos;
+      if (!platform::text::IsValidUtf8(FData.substr(from, FPos - from))) {
+        FPos = from;
+        break;
+      }
+    }
+    FScratch.assign(FData, start, FPos - start);
+    std::string& out = FScratch;
     for (;;) {
       if (AtEnd()) Fail("unterminated string");
       const unsigned char c = static_cast<unsigned char>(FData[FPos]);
@@ -270,12 +397,12 @@ private:
     }
   }
 
+  TJSONNodes& FNodes;
   std::string_view FData;
   int FMaxDepth;
   size_t FPos = 0;
+  std::string FScratch;
 };
-
-}  // namespace
 
 // ---- values ----
 
@@ -332,10 +459,16 @@ void AppendJSONString(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    size_t end = i + 1;
-    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
-    for (char16_t unit : platform::text::Utf8ToUtf16(text.substr(i, end - i))) AppendHex4(out, unit);
-    i = end;
+    // A run of non-ASCII bytes, decoded in place; a sequence cut short by an ASCII byte is malformed.
+    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) {
+      const char32_t codePoint = platform::text::NextCodePoint(text, i);
+      if (codePoint >= 0x10000) {
+        AppendHex4(out, 0xD800 + ((codePoint - 0x10000) >> 10));
+        AppendHex4(out, 0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+      } else {
+        AppendHex4(out, codePoint);
+      }
+    }
   }
   out += '"';
 }
@@ -345,21 +478,10 @@ void TJSONString::WriteJSON(std::string& out) const {
 }
 
 TJSONNumber::TJSONNumber(std::string text)
-    : TJSONValue(TJSONKind::Number), FText(std::move(text)), FWhole(IsWholeNumberText(FText)) {
-  // from_chars, not strtod: the process locale must not change how numbers read.
-  const char* first = FText.data();
-  const char* last = first + FText.size();
-  const auto [end, ec] = std::from_chars(first, last, FDouble);
-  if (ec == std::errc::result_out_of_range) {
-    const bool negative = !FText.empty() && FText[0] == '-';
-    const bool tiny = FText.find("e-") != std::string::npos || FText.find("E-") != std::string::npos;
-    FDouble = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    if (negative) FDouble = -FDouble;
-  } else if (ec != std::errc()) {
-    FDouble = 0.0;
-  }
-  (void)end;
-}
+    : TJSONValue(TJSONKind::Number),
+      FText(std::move(text)),
+      FDouble(JSONNumberToDouble(FText)),
+      FWhole(IsWholeNumberText(FText)) {}
 
 TJSONNumber::TJSONNumber(int64_t value) : TJSONNumber(std::to_string(value)) {}
 
@@ -452,10 +574,91 @@ void TJSONArray::WriteJSON(std::string& out) const {
 }
 
 std::unique_ptr<TJSONValue> ParseJSONValue(std::string_view data, int maxDepth, size_t maxSize) {
+  TJSONNodes nodes;
+  nodes.Parse(data, maxDepth, maxSize);
+  return nodes.ToValue();
+}
+
+// ---- the nodes ----
+
+std::string JSONNodeValue(const TJSONNode& node) {
+  switch (node.Kind) {
+    case TJSONKind::String:
+      return std::string(node.Text);
+    case TJSONKind::Number:
+      return IsWholeNumberText(node.Text) ? std::string(node.Text)
+                                          : platform::text::FloatToStr(JSONNumberToDouble(node.Text));
+    case TJSONKind::True:
+      return "true";
+    case TJSONKind::False:
+      return "false";
+    case TJSONKind::Null:
+      return "null";
+    default:
+      return {};
+  }
+}
+
+TJSONNodes::TJSONNodes() = default;
+TJSONNodes::~TJSONNodes() = default;
+
+void TJSONNodes::Parse(std::string_view data, int maxDepth, size_t maxSize) {
+  FNodes.clear();
+  FStore.clear();
+  FStoreUsed = FStoreSize = 0;
   if (data.size() > maxSize)
     throw EJSONLimitException("JSON text of " + std::to_string(data.size()) + " bytes exceeds the limit of " +
                               std::to_string(maxSize) + " bytes");
-  return TJSONReader(data, maxDepth).ReadDocument();
+  // Nodes need at least two bytes each but for the first: a guess that saves most regrowing.
+  FNodes.reserve(std::min<size_t>(data.size() / 8 + 1, size_t{1} << 20));
+  try {
+    TJSONNodeReader(*this, data, maxDepth).ReadDocument();
+  } catch (...) {
+    FNodes.clear();
+    FStore.clear();
+    FStoreUsed = FStoreSize = 0;
+    throw;
+  }
+}
+
+std::string_view TJSONNodes::Keep(std::string_view text) {
+  if (FStoreSize - FStoreUsed < text.size()) {
+    FStoreSize = std::max<size_t>(text.size(), 64 * 1024);
+    FStore.push_back(std::make_unique<char[]>(FStoreSize));
+    FStoreUsed = 0;
+  }
+  char* kept = FStore.back().get() + FStoreUsed;
+  std::copy(text.begin(), text.end(), kept);
+  FStoreUsed += text.size();
+  return {kept, text.size()};
+}
+
+std::unique_ptr<TJSONValue> TJSONNodes::ToValue(uint32_t index) const {
+  const TJSONNode& node = FNodes[index];
+  switch (node.Kind) {
+    case TJSONKind::String:
+      return std::make_unique<TJSONString>(std::string(node.Text));
+    case TJSONKind::Number:
+      return std::make_unique<TJSONNumber>(std::string(node.Text));
+    case TJSONKind::True:
+      return std::make_unique<TJSONBool>(true);
+    case TJSONKind::False:
+      return std::make_unique<TJSONBool>(false);
+    case TJSONKind::Null:
+      return std::make_unique<TJSONNull>();
+    case TJSONKind::Object: {
+      auto object = std::make_unique<TJSONObject>();
+      for (uint32_t i = index + 1; i < node.End; i = FNodes[i].End)
+        object->AddPair(std::string(FNodes[i].Name), ToValue(i));
+      return object;
+    }
+    case TJSONKind::Array: {
+      auto array = std::make_unique<TJSONArray>();
+      for (uint32_t i = index + 1; i < node.End; i = FNodes[i].End) array->Add(ToValue(i));
+      return array;
+    }
+  }
+  return nullptr;
 }
 
 // ---- the document ----

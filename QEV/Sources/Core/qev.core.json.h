@@ -18,7 +18,7 @@ TLY_DECLARE_EXCEPTION(EJSONParseException, EJSONException);
 // Nesting too deep or a text too long: refused before it is read.
 TLY_DECLARE_EXCEPTION(EJSONLimitException, EJSONParseException);
 
-enum class TJSONKind { String, Number, True, False, Null, Object, Array };
+enum class TJSONKind : uint8_t { String, Number, True, False, Null, Object, Array };
 
 class TJSONValue {
 public:
@@ -152,6 +152,50 @@ inline constexpr size_t JSONMaxDocumentSize = size_t{64} * 1024 * 1024;
 // `maxDepth` levels or a text longer than `maxSize` bytes. Malformed UTF-8 in strings reads as U+FFFD.
 std::unique_ptr<TJSONValue> ParseJSONValue(std::string_view data, int maxDepth = JSONMaxDepth,
                                            size_t maxSize = JSONMaxDocumentSize);
+
+inline constexpr uint32_t JSONNodeMaxUniquePairs = 64;
+
+// One value of a JSON text read into TJSONNodes: an object's pairs or an array's elements follow it in
+// order, and End is the index after its last descendant, so the next sibling is at End.
+struct TJSONNode {
+  TJSONKind Kind;
+  bool UniqueNames;  // an object of at most JSONNodeMaxUniquePairs pairs whose names do not repeat
+  uint32_t End;
+  uint32_t Count;         // pairs of an object, elements of an array
+  std::string_view Name;  // the pair's name when the node is an object's value
+  std::string_view Text;  // a string's content, a number's text as written
+};
+
+// The node's text as TJSONValue::Value gives it.
+std::string JSONNodeValue(const TJSONNode& node);
+
+// A JSON text read into one array of nodes without a tree: texts view the source where they stand in it
+// unchanged and the nodes' own store where escapes or malformed UTF-8 were decoded. The source must
+// outlive the nodes.
+class TJSONNodes {
+public:
+  TJSONNodes();
+  ~TJSONNodes();
+  TJSONNodes(const TJSONNodes&) = delete;
+  TJSONNodes& operator=(const TJSONNodes&) = delete;
+
+  // Reads one JSON value under the rules and limits of ParseJSONValue, raising as it does.
+  void Parse(std::string_view data, int maxDepth = JSONMaxDepth, size_t maxSize = JSONMaxDocumentSize);
+  uint32_t Count() const { return static_cast<uint32_t>(FNodes.size()); }
+  const TJSONNode& operator[](uint32_t index) const { return FNodes[index]; }
+  // The node and its descendants as a tree.
+  std::unique_ptr<TJSONValue> ToValue(uint32_t index = 0) const;
+
+private:
+  friend class TJSONNodeReader;
+  // A copy of the text in the store; it stays where it is as long as the nodes live.
+  std::string_view Keep(std::string_view text);
+
+  std::vector<TJSONNode> FNodes;
+  std::vector<std::unique_ptr<char[]>> FStore;
+  size_t FStoreUsed = 0;
+  size_t FStoreSize = 0;
+};
 
 // A JSON document: one root object and the choice between compact and formatted text.
 class TqevJsonDocument {

@@ -132,7 +132,7 @@ std::string Base64Text(const std::string& text) {
   return TqevBase64::Encode(std::vector<uint8_t>(text.begin(), text.end()), true);
 }
 
-std::string FromBase64Text(const std::string& text) {
+std::string FromBase64Text(std::string_view text) {
   const std::vector<uint8_t> bytes = TqevBase64::Decode(text);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -144,17 +144,40 @@ std::string FromBase64Text(const std::string& text) {
   throw EQEVSerializationException(message);
 }
 
-int64_t ParseID(const std::string& text) {
+[[noreturn]] void RaiseNotInteger(std::string_view text) {
+  throw platform::rtl::EConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+int64_t ParseID(std::string_view text) {
   int64_t id = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-  if (ec != std::errc() || end != text.data() + text.size())
-    throw platform::rtl::EConvertError("'" + text + "' is not a valid integer value");
+  if (ec != std::errc() || end != text.data() + text.size()) RaiseNotInteger(text);
   return id;
 }
 
+// The kinds read from one text alone: their member's value before the read is not needed.
+bool IsPlainScalar(TTypeKind kind) {
+  switch (kind) {
+    case tkInteger:
+    case tkInt64:
+    case tkChar:
+    case tkWChar:
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+    case tkEnumeration:
+    case tkFloat:
+    case tkSet:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A number with "." as the decimal point and an optional exponent, nothing else.
-bool TryParseSerializedFloat(const std::string& text, long double& result) {
-  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+bool TryParseSerializedFloat(std::string_view text, long double& result) {
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos) return false;
   return TryStrToFloat(text, result, SerializationFormatSettings());
 }
 
@@ -200,6 +223,9 @@ struct TqevSerializer::TMember {
   std::string Name;
   bool Base64 = false;
   bool NotOwned = false;
+  bool Scalar = false;      // read without its value before the read
+  bool InPlace = false;     // a scalar field read straight into its storage
+  bool ListHelper = false;  // a list's helper record: its count and items
 
   TValue Get(const void* instance) const {
     return Field ? Field->GetValue(instance) : Property->GetValue(instance);
@@ -278,6 +304,9 @@ std::vector<TqevSerializer::TMember> TqevSerializer::CollectMembers(const TRttiT
     entry.Name = element ? element->ElementName() : m.Name();
     entry.Base64 = FindAttribute<Base64Encoding>(m.GetAttributes()) != nullptr;
     entry.NotOwned = FindAttribute<NotOwned>(m.GetAttributes()) != nullptr;
+    entry.Scalar = IsPlainScalar(entry.Type->Kind());
+    entry.InPlace = entry.Scalar && entry.Field && entry.Field->StorageType() == entry.Type->CppType();
+    entry.ListHelper = entry.Field && IsNamed(entry.Type, "TListHelper");
     members.push_back(std::move(entry));
   };
   if (AMode == stProperty && AType->Kind() == tkClass) {
@@ -297,6 +326,21 @@ std::vector<TqevSerializer::TMember> TqevSerializer::CollectMembers(const TRttiT
     }
   }
   return members;
+}
+
+TqevSerializer::TFloatForm TqevSerializer::FloatFormOf(const TRttiType* AType) {
+  if (const auto it = FFloatForms.find(AType); it != FFloatForms.end()) return it->second;
+  TFloatForm form = TFloatForm::Number;
+  if (IsNamed(AType, "TDate"))
+    form = TFloatForm::Date;
+  else if (IsNamed(AType, "TTime"))
+    form = TFloatForm::Time;
+  else if (IsNamed(AType, "TDateTime"))
+    form = TFloatForm::DateTime;
+  else if (AType->FloatType() == ftCurr)
+    form = TFloatForm::Currency;
+  FFloatForms.emplace(AType, form);
+  return form;
 }
 
 // ---- writing ----
@@ -336,16 +380,22 @@ void TqevSerializer::WriteMember(const std::string& AName, const TRttiType* ATyp
       return;
     case tkFloat: {
       std::string text;
-      if (IsNamed(AType, "TDate"))
-        text = SerializedDateText(static_cast<double>(AValue.AsExtended()));
-      else if (IsNamed(AType, "TTime"))
-        text = SerializedTimeText(static_cast<double>(AValue.AsExtended()));
-      else if (IsNamed(AType, "TDateTime"))
-        text = SerializedDateTimeText(static_cast<double>(AValue.AsExtended()));
-      else if (AType->FloatType() == ftCurr)
-        text = SerializedCurrencyText(AValue.AsType<platform::types::Currency>());
-      else
-        text = SerializedFloatText(static_cast<double>(AValue.AsExtended()));
+      switch (FloatFormOf(AType)) {
+        case TFloatForm::Date:
+          text = SerializedDateText(static_cast<double>(AValue.AsExtended()));
+          break;
+        case TFloatForm::Time:
+          text = SerializedTimeText(static_cast<double>(AValue.AsExtended()));
+          break;
+        case TFloatForm::DateTime:
+          text = SerializedDateTimeText(static_cast<double>(AValue.AsExtended()));
+          break;
+        case TFloatForm::Currency:
+          text = SerializedCurrencyText(AValue.AsType<platform::types::Currency>());
+          break;
+        case TFloatForm::Number:
+          text = SerializedFloatText(static_cast<double>(AValue.AsExtended()));
+      }
       WriteText(AName, text, ABase64);
       return;
     }
@@ -427,7 +477,7 @@ void TqevSerializer::WriteObject(const std::string& AName, const TValue& AValue)
     if (auto* a = FindAttribute<MemberVisiblitiesAttribute>(type->GetAttributes()))
       FEnabledVisiblities = a->MemberVisiblities();
     for (const TMember& m : SelectMembers(type, mode)) {
-      if (m.Field && IsNamed(m.Type, "TListHelper"))
+      if (m.ListHelper)
         WriteList(m.Name, object, *m.Field);
       else
         WriteMember(m.Name, m.Type, m.Get(object), m.Base64);
@@ -492,10 +542,16 @@ void TqevSerializer::WriteRecord(const std::string& AName, const TRttiType* ATyp
 // ---- reading ----
 
 void TqevSerializer::DeserializeFromStream(TObject*& AObject, std::istream& AStream) {
+  const std::string bytes = ReadDocumentBytes(AStream, MaxDocumentSize());
+  DeserializeBytes(AObject, bytes);
+}
+
+void TqevSerializer::DeserializeBytes(TObject*& AObject, std::string_view ABytes) {
   FReadProblems.clear();
+  FElementConstructors.clear();
   BeginRead();
   try {
-    LoadDocument(AStream);
+    LoadDocument(ABytes);
     FReadClasses.clear();
     FCreatedObjects.clear();
     FLastID = 0;
@@ -519,7 +575,7 @@ void TqevSerializer::DeserializeFromStream(TObject*& AObject, std::istream& AStr
 }
 
 bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName, bool ABase64,
-                                TValue& AValue) {
+                                TValue& AValue, void* ATarget) {
   bool found = false;
   try {
     switch (AType->Kind()) {
@@ -533,7 +589,7 @@ bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName
       case tkRecord:
       case tkMRecord:
         if (IsNullableTypeName(AType->Name()))
-          found = ReadScalar(AType, AName, ABase64, AValue);
+          found = ReadScalar(AType, AName, ABase64, AValue, nullptr);
         else
           found = ReadRecord(AType, AName, AValue);
         break;
@@ -547,7 +603,7 @@ bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName
       case tkUnknown:
         RaiseNotSupported(AType->Kind(), AName, true);
       default:
-        found = ReadScalar(AType, AName, ABase64, AValue);
+        found = ReadScalar(AType, AName, ABase64, AValue, ATarget);
     }
   } catch (const EQEVSerializationSupportedException&) {
     throw;
@@ -558,11 +614,46 @@ bool TqevSerializer::ReadMember(const TRttiType* AType, const std::string& AName
   return found;
 }
 
+bool TqevSerializer::ReadText(const std::string& AName, std::string_view& AText) {
+  if (!ReadValue(AName, FReadText)) return false;
+  AText = FReadText;
+  return true;
+}
+
+void TqevSerializer::ReadMemberOf(const TMember& AMember, void* AInstance, bool ABase64) {
+  if (AMember.Scalar) {
+    // A field of its own storage takes the value in place. Otherwise a text that does not convert leaves
+    // the value out, and the member is set to what it held, as before.
+    void* target = AMember.InPlace ? AMember.Field->Address(AInstance) : nullptr;
+    TValue value;
+    if (ReadMember(AMember.Type, AMember.Name, ABase64, value, target) && (!target || value.TypeInfo()))
+      AMember.Set(AInstance, value.TypeInfo() ? value : AMember.Get(AInstance));
+    return;
+  }
+  TValue value = AMember.Get(AInstance);
+  if (ReadMember(AMember.Type, AMember.Name, ABase64, value)) AMember.Set(AInstance, value);
+}
+
 bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName, bool ABase64,
-                                TValue& AValue) {
-  std::string text;
-  if (!ReadValue(AName, text)) return false;
-  if (ABase64) text = FromBase64Text(text);
+                                TValue& AValue, void* ATarget) {
+  std::string_view text;
+  if (!ReadText(AName, text)) return false;
+  std::string decoded;
+  if (ABase64) text = decoded = FromBase64Text(text);
+  // The value goes to the target's storage when there is one, else into AValue.
+  const TTypeOps& ops = AType->Ops();
+  auto ordinal = [&](int64_t v) {
+    if (ATarget && ops.AssignOrdinal)
+      ops.AssignOrdinal(ATarget, v);
+    else
+      AValue = TValue::FromOrdinal(AType, v);
+  };
+  auto real = [&](long double v) {
+    if (ATarget && ops.AssignFloat)
+      ops.AssignFloat(ATarget, v);
+    else
+      AValue = TValue::FromFloat(AType, v);
+  };
   switch (AType->Kind()) {
     case tkInteger:
     case tkInt64: {
@@ -570,47 +661,57 @@ bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName
       if (AType->OrdType() == otUQWord) {
         uint64_t u = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), u);
-        if (ec != std::errc() || end != text.data() + text.size())
-          throw platform::rtl::EConvertError("'" + text + "' is not a valid integer value");
+        if (ec != std::errc() || end != text.data() + text.size()) RaiseNotInteger(text);
         v = static_cast<int64_t>(u);
       } else {
         v = ParseID(text);
       }
-      AValue = TValue::FromOrdinal(AType, v);
+      ordinal(v);
       return true;
     }
     case tkChar:
     case tkWChar: {
-      const std::u32string chars = platform::text::DecodeUtf8(text == "(empty)" ? std::string() : text);
-      AValue = TValue::FromOrdinal(AType, chars.empty() ? 0 : static_cast<int64_t>(chars[0]));
+      const std::u32string chars = platform::text::DecodeUtf8(text == "(empty)" ? std::string_view() : text);
+      ordinal(chars.empty() ? 0 : static_cast<int64_t>(chars[0]));
       return true;
     }
     case tkString:
     case tkLString:
     case tkWString:
     case tkUString:
-      AValue = TValue::FromText(AType, text == "(empty)" ? std::string() : text);
+      if (text == "(empty)") text = {};
+      if (ATarget && ops.AssignText)
+        ops.AssignText(ATarget, text);
+      else
+        AValue = TValue::FromText(AType, text);
       return true;
     case tkEnumeration: {
       const int64_t v = AType->GetEnumValue(text);
-      if (v >= 0) AValue = TValue::FromOrdinal(AType, v);
+      if (v >= 0) ordinal(v);
       return true;
     }
     case tkFloat: {
-      if (IsNamed(AType, "TDate"))
-        AValue = TValue::FromFloat(AType, DeserializedDate(text));
-      else if (IsNamed(AType, "TTime"))
-        AValue = TValue::FromFloat(AType, DeserializedTime(text));
-      else if (IsNamed(AType, "TDateTime"))
-        AValue = TValue::FromFloat(AType, DeserializedDateTime(text));
-      else if (AType->FloatType() == ftCurr) {
-        platform::types::Currency c;
-        if (text.find_first_not_of("0123456789+-.eE") == std::string::npos &&
-            platform::types::Currency::TryParse(text, c, '.'))
-          AValue = TValue(AType, std::any(c));
-      } else {
-        long double f = 0;
-        if (TryParseSerializedFloat(text, f)) AValue = TValue::FromFloat(AType, f);
+      switch (FloatFormOf(AType)) {
+        case TFloatForm::Date:
+          real(DeserializedDate(text));
+          break;
+        case TFloatForm::Time:
+          real(DeserializedTime(text));
+          break;
+        case TFloatForm::DateTime:
+          real(DeserializedDateTime(text));
+          break;
+        case TFloatForm::Currency: {
+          platform::types::Currency c;
+          if (text.find_first_not_of("0123456789+-.eE") == std::string_view::npos &&
+              platform::types::Currency::TryParse(text, c, '.'))
+            AValue = TValue(AType, std::any(c));
+          break;
+        }
+        case TFloatForm::Number: {
+          long double f = 0;
+          if (TryParseSerializedFloat(text, f)) real(f);
+        }
       }
       return true;
     }
@@ -629,7 +730,7 @@ bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName
         if (comma == std::string_view::npos) break;
         body.remove_prefix(comma + 1);
       }
-      AValue = TValue::FromOrdinal(AType, static_cast<int64_t>(bits));
+      ordinal(static_cast<int64_t>(bits));
       return true;
     }
     default:
@@ -640,8 +741,8 @@ bool TqevSerializer::ReadScalar(const TRttiType* AType, const std::string& AName
 }
 
 bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName, TValue& AValue) {
-  std::string text;
-  if (!ReadValue(AName, text)) return false;
+  std::string_view text;
+  if (!ReadText(AName, text)) return false;
   TObject* current = AValue.AsObject();
   // A member that may own its object keeps it: replacing it would lose the object.
   const bool replaceable = !current || FReadingNotOwned;
@@ -671,10 +772,7 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
   try {
     TObject* object = current;
     if (!object) {
-      const TRttiType* type = TTypeRegistry::Shared().FindType(FInArray ? AType->Name() : AName);
-      const TRttiMethod* constructor = type && type->Kind() == tkClass && type->InheritsFrom(AType)
-                                           ? FindDefaultConstructor(type)
-                                           : nullptr;
+      const TRttiMethod* constructor = FInArray ? ElementConstructor(AType) : ConstructorFor(AType, AName);
       if (!constructor) {
         LeaveNode();
         return true;
@@ -708,12 +806,10 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
       TRestore<bool> notOwned(FReadingNotOwned);
       for (const TMember& m : SelectMembers(type, FSerializationType)) {
         FReadingNotOwned = m.NotOwned;
-        if (m.Field && IsNamed(m.Type, "TListHelper")) {
+        if (m.ListHelper)
           ReadList(object, m.Name);
-          continue;
-        }
-        TValue value = m.Get(object);
-        if (ReadMember(m.Type, m.Name, m.Base64, value)) m.Set(object, value);
+        else
+          ReadMemberOf(m, object, m.Base64);
       }
     } catch (const EQEVSerializationSupportedException&) {
       discard();
@@ -727,6 +823,20 @@ bool TqevSerializer::ReadObject(const TRttiType* AType, const std::string& AName
   }
   LeaveNode();
   return true;
+}
+
+const TRttiMethod* TqevSerializer::ConstructorFor(const TRttiType* AType, std::string_view AClassName) const {
+  const TRttiType* type = TTypeRegistry::Shared().FindType(AClassName);
+  return type && type->Kind() == tkClass && type->InheritsFrom(AType) ? FindDefaultConstructor(type)
+                                                                      : nullptr;
+}
+
+const TRttiMethod* TqevSerializer::ElementConstructor(const TRttiType* AType) {
+  // The elements of a list are mostly of one class: it is looked up once a reading.
+  if (const auto it = FElementConstructors.find(AType); it != FElementConstructors.end()) return it->second;
+  const TRttiMethod* constructor = ConstructorFor(AType, AType->Name());
+  FElementConstructors.emplace(AType, constructor);
+  return constructor;
 }
 
 bool TqevSerializer::ReadList(TObject* AList, const std::string& AName) {
@@ -786,8 +896,8 @@ bool TqevSerializer::ReadArray(const TRttiType* AType, const std::string& AName,
   const TRttiType* element = AType->ElementType();
   const bool isStatic = AType->Kind() == tkArray;
   if (ABase64 && IsNamed(element, "Byte")) {
-    std::string text;
-    if (!ReadValue(AName, text)) return false;
+    std::string_view text;
+    if (!ReadText(AName, text)) return false;
     const std::vector<uint8_t> bytes = TqevBase64::Decode(text);
     size_t length = bytes.size();
     if (isStatic)
@@ -827,10 +937,7 @@ bool TqevSerializer::ReadRecord(const TRttiType* AType, const std::string& AName
   try {
     FInArray = false;
     void* data = AValue.GetReferenceToRawData();
-    for (const TMember& m : SelectMembers(AType, stField)) {
-      TValue value = m.Get(data);
-      if (ReadMember(m.Type, m.Name, false, value)) m.Set(data, value);
-    }
+    for (const TMember& m : SelectMembers(AType, stField)) ReadMemberOf(m, data, false);
   } catch (...) {
     LeaveRecord();
     throw;
@@ -870,8 +977,8 @@ void TqevSerializer::SerializeToFile(TObject* AObject, const std::string& AFileN
 }
 
 void TqevSerializer::Deserialize(TObject*& AObject, std::string_view ADataString) {
-  std::stringstream stream{TextToDocumentBytes(ADataString)};
-  DeserializeFromStream(AObject, stream);
+  std::string store;
+  DeserializeBytes(AObject, TextToDocumentBytes(ADataString, store));
 }
 
 void TqevSerializer::DeserializeFromFile(TObject*& AObject, const std::string& AFileName) {

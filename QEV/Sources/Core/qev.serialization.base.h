@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -101,13 +102,20 @@ protected:
   virtual void LeaveNode() = 0;
   virtual bool ReadAttribute(const std::string& AName, std::string& AValue) = 0;
   virtual bool ReadValue(const std::string& AName, std::string& AValue) = 0;
+  // As ReadValue, the text valid until the next read; a back end that holds its texts gives them without a
+  // copy.
+  virtual bool ReadText(const std::string& AName, std::string_view& AText);
   virtual bool EnterArray(const std::string& AName, int& ACount) = 0;
   virtual void LeaveArray() = 0;
   virtual bool EnterRecord(const std::string& AName) = 0;
   virtual void LeaveRecord() = 0;
   virtual void BeginRead() {}
   virtual void EndRead() {}
-  virtual void LoadDocument(std::istream& AStream) = 0;
+  // Reads the document's bytes, which stay in place until the reading ends.
+  virtual void LoadDocument(std::string_view ABytes) = 0;
+  // The largest document read from a stream; a larger one reaches LoadDocument one byte too long at most
+  // a buffer beyond, for the back end to refuse.
+  virtual size_t MaxDocumentSize() const = 0;
 
   // Writes the root object under its class name; the back ends call it from SerializeToStream.
   void WriteRoot(platform::rtti::TObject* AObject);
@@ -117,7 +125,10 @@ protected:
   virtual std::string DocumentBytesToText(std::string ABytes) const { return ABytes; }
   // The whole document's bytes; through SerializeToStream unless a back end writes them directly.
   virtual std::string SerializeToBytes(platform::rtti::TObject* AObject);
-  virtual std::string TextToDocumentBytes(std::string_view AText) const { return std::string(AText); }
+  // The bytes of a text's document: the text itself unless the back end converts it into `AStore`.
+  virtual std::string_view TextToDocumentBytes(std::string_view AText, std::string& /*AStore*/) const {
+    return AText;
+  }
   // The stream's bytes from position 0, at most ALimit + 1 of them, so that an oversized document
   // is refused without being held whole.
   static std::string ReadDocumentBytes(std::istream& AStream, size_t ALimit);
@@ -132,6 +143,12 @@ private:
   std::vector<TMember> CollectMembers(const platform::rtti::TRttiType* AType,
                                       TqevSerializationType AMode) const;
   int64_t NextID() { return ++FLastID; }
+  // The text form of a float type, worked out once per type.
+  enum class TFloatForm : uint8_t { Number, Date, Time, DateTime, Currency };
+  TFloatForm FloatFormOf(const platform::rtti::TRttiType* AType);
+  void DeserializeBytes(platform::rtti::TObject*& AObject, std::string_view ABytes);
+  // Reads a member of an object or record into it.
+  void ReadMemberOf(const TMember& AMember, void* AInstance, bool ABase64);
   void WriteMember(const std::string& AName, const platform::rtti::TRttiType* AType,
                    const platform::rtti::TValue& AValue, bool ABase64);
   void WriteText(const std::string& AName, const std::string& AText, bool ABase64);
@@ -143,13 +160,19 @@ private:
   void WriteRecord(const std::string& AName, const platform::rtti::TRttiType* AType,
                    const platform::rtti::TValue& AValue);
 
+  // A scalar with an ATarget is stored there in place, and AValue stays empty unless its type has no such
+  // store (a Currency's parsed value).
   bool ReadMember(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
-                  platform::rtti::TValue& AValue);
+                  platform::rtti::TValue& AValue, void* ATarget = nullptr);
   bool ReadScalar(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
-                  platform::rtti::TValue& AValue);
+                  platform::rtti::TValue& AValue, void* ATarget);
   bool ReadObject(const platform::rtti::TRttiType* AType, const std::string& AName,
                   platform::rtti::TValue& AValue);
   bool ReadList(platform::rtti::TObject* AList, const std::string& AName);
+  // The default constructor of the registered class of that name when it is AType or derives from it.
+  const platform::rtti::TRttiMethod* ConstructorFor(const platform::rtti::TRttiType* AType,
+                                                    std::string_view AClassName) const;
+  const platform::rtti::TRttiMethod* ElementConstructor(const platform::rtti::TRttiType* AType);
   bool ReadArray(const platform::rtti::TRttiType* AType, const std::string& AName, bool ABase64,
                  platform::rtti::TValue& AValue);
   bool ReadRecord(const platform::rtti::TRttiType* AType, const std::string& AName,
@@ -166,9 +189,13 @@ private:
   // Objects made while reading the current document: only these may enter an owning list.
   std::unordered_set<platform::rtti::TObject*> FCreatedObjects;
   std::unique_ptr<TMemberCache> FMemberCache;
+  std::unordered_map<const platform::rtti::TRttiType*, TFloatForm> FFloatForms;
+  std::unordered_map<const platform::rtti::TRttiType*, const platform::rtti::TRttiMethod*>
+      FElementConstructors;
   bool FInArray = false;
-  bool FReadingNotOwned = false;
-  std::vector<std::string> FReadProblems;  // the object member being read carries NotOwned
+  bool FReadingNotOwned = false;  // the object member being read carries NotOwned
+  std::vector<std::string> FReadProblems;
+  std::string FReadText;  // ReadText's store for back ends that copy
   bool FSerializeEmptyClass = false;
   TqevSerializationType FSerializationType = stField;
 };

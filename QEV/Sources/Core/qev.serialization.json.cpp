@@ -17,9 +17,7 @@ void TqevJSONSerializer::Pop() {
     if (frame.Written) FText += frame.Kind == TJSONKind::Array ? ']' : '}';
     return;
   }
-  if (!FNodeStack || FNodeStack->empty()) return;
-  FCurrentNode = FNodeStack->back();
-  FNodeStack->pop_back();
+  if (FReadFrames.size() > 1) FReadFrames.pop_back();
 }
 
 bool TqevJSONSerializer::BeginChild(const std::string& AName) {
@@ -46,17 +44,52 @@ void TqevJSONSerializer::Open(const std::string& AName, TJSONKind AKind) {
   FFrames.push_back({AKind, written});
 }
 
-TJSONValue* TqevJSONSerializer::Child(const std::string& AName) const {
-  if (!FCurrentNode) return nullptr;
-  if (InArray()) {
-    if (FCurrentNode->Kind() != TJSONKind::Array) return nullptr;
-    int index = -1;
-    const auto [end, ec] = std::from_chars(AName.data(), AName.data() + AName.size(), index);
-    if (ec != std::errc() || end != AName.data() + AName.size()) return nullptr;
-    return static_cast<TJSONArray*>(FCurrentNode)->Get(index);
+const TJSONNode* TqevJSONSerializer::FindPair(TReadFrame& AFrame, std::string_view AName) {
+  const TJSONNodes& nodes = *FNodes;
+  const TJSONNode& object = nodes[AFrame.Node];
+  if (object.Kind != TJSONKind::Object) return nullptr;
+  // The child found last is the first of its name: found from the start, or its name does not repeat.
+  if (AFrame.Last && nodes[AFrame.Last].Name == AName) return &nodes[AFrame.Last];
+  const uint32_t first = AFrame.Node + 1;
+  const uint32_t from = AFrame.Last && object.UniqueNames ? nodes[AFrame.Last].End : first;
+  auto search = [&](uint32_t begin, uint32_t end) -> const TJSONNode* {
+    for (uint32_t i = begin; i < end; i = nodes[i].End) {
+      if (nodes[i].Name != AName) continue;
+      AFrame.Last = i;
+      return &nodes[i];
+    }
+    return nullptr;
+  };
+  if (const TJSONNode* found = search(from, object.End)) return found;
+  return from == first ? nullptr : search(first, from);
+}
+
+const TJSONNode* TqevJSONSerializer::Child(const std::string& AName) {
+  if (FReadFrames.empty()) return nullptr;
+  TReadFrame& frame = FReadFrames.back();
+  if (!InArray()) return FindPair(frame, AName);
+  const TJSONNodes& nodes = *FNodes;
+  const TJSONNode& array = nodes[frame.Node];
+  if (array.Kind != TJSONKind::Array) return nullptr;
+  uint32_t index = 0;
+  const auto [end, ec] = std::from_chars(AName.data(), AName.data() + AName.size(), index);
+  if (ec != std::errc() || end != AName.data() + AName.size() || index >= array.Count) return nullptr;
+  // Elements are read one after the other: walk on from the one found last.
+  uint32_t at = frame.Node + 1, ordinal = 0;
+  if (frame.Last && frame.LastOrdinal <= index) {
+    at = frame.Last;
+    ordinal = frame.LastOrdinal;
   }
-  if (FCurrentNode->Kind() != TJSONKind::Object) return nullptr;
-  return static_cast<TJSONObject*>(FCurrentNode)->GetValue(AName);
+  for (; ordinal < index; ++ordinal) at = nodes[at].End;
+  frame.Last = at;
+  frame.LastOrdinal = ordinal;
+  return &nodes[at];
+}
+
+bool TqevJSONSerializer::Enter(const TJSONNode* ANode) {
+  if (!ANode) return false;
+  FReadFrames.push_back({static_cast<uint32_t>(ANode - &(*FNodes)[0])});
+  return true;
 }
 
 void TqevJSONSerializer::WriteValue(const std::string& AName, const std::string& AValue) {
@@ -82,56 +115,58 @@ void TqevJSONSerializer::BeginArray(const std::string& AName) {
 }
 
 bool TqevJSONSerializer::EnterNode(const std::string& AName) {
-  TJSONValue* child = Child(AName);
-  if (!child) return false;
-  FNodeStack->push_back(FCurrentNode);
-  FCurrentNode = child;
-  return true;
+  return Enter(Child(AName));
 }
 
 bool TqevJSONSerializer::EnterArray(const std::string& AName, int& ACount) {
-  TJSONValue* child = Child(AName);
-  if (!child || child->Kind() != TJSONKind::Array) return false;
-  FNodeStack->push_back(FCurrentNode);
-  FCurrentNode = child;
-  ACount = static_cast<TJSONArray*>(child)->Count();
-  return true;
+  const TJSONNode* child = Child(AName);
+  if (!child || child->Kind != TJSONKind::Array) return false;
+  ACount = static_cast<int>(child->Count);
+  return Enter(child);
 }
 
 bool TqevJSONSerializer::ReadValue(const std::string& AName, std::string& AValue) {
-  TJSONValue* child = Child(AName);
+  const TJSONNode* child = Child(AName);
   if (!child) return false;
-  AValue = child->Value();
+  AValue = JSONNodeValue(*child);
+  return true;
+}
+
+bool TqevJSONSerializer::ReadText(const std::string& AName, std::string_view& AText) {
+  const TJSONNode* child = Child(AName);
+  if (!child) return false;
+  if (child->Kind == TJSONKind::String) {
+    AText = child->Text;
+  } else {
+    FValueText = JSONNodeValue(*child);
+    AText = FValueText;
+  }
   return true;
 }
 
 bool TqevJSONSerializer::ReadAttribute(const std::string& AName, std::string& AValue) {
-  if (!FCurrentNode || FCurrentNode->Kind() != TJSONKind::Object) return false;
-  TJSONValue* value = static_cast<TJSONObject*>(FCurrentNode)->GetValue("@" + AName);
+  if (FReadFrames.empty()) return false;
+  const TJSONNode* value = FindPair(FReadFrames.back(), "@" + AName);
   if (!value) return false;
-  AValue = value->Value();
+  AValue = JSONNodeValue(*value);
   return true;
 }
 
 void TqevJSONSerializer::BeginRead() {
-  FNodeStack = std::make_unique<std::vector<TJSONValue*>>();
+  FReadFrames.clear();
 }
 
 void TqevJSONSerializer::EndRead() {
-  FNodeStack.reset();
-  FCurrentNode = nullptr;
+  FReadFrames.clear();
+  FNodes.reset();
 }
 
-void TqevJSONSerializer::LoadDocument(std::istream& AStream) {
-  const std::string bytes = ReadDocumentBytes(AStream, JSONMaxDocumentSize);
-  Fjson_DOC = std::make_unique<TqevJsonDocument>();
-  FCurrentNode = &Fjson_DOC->Root();
+void TqevJSONSerializer::LoadDocument(std::string_view ABytes) {
+  FNodes = std::make_unique<TJSONNodes>();
+  FReadFrames.clear();
   try {
-    auto value = ParseJSONValue(bytes);
-    if (value->Kind() == TJSONKind::Object) {
-      Fjson_DOC->SetRoot(std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(value.release())));
-      FCurrentNode = &Fjson_DOC->Root();
-    }
+    FNodes->Parse(ABytes);
+    if ((*FNodes)[0].Kind == TJSONKind::Object) FReadFrames.push_back({0});
   } catch (const EJSONLimitException& e) {
     throw EQEVSerializationException("The document is refused: " + e.Message());
   } catch (const EJSONParseException& e) {

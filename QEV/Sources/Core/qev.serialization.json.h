@@ -30,13 +30,15 @@ protected:
   void LeaveNode() override { Pop(); }
   bool ReadAttribute(const std::string& AName, std::string& AValue) override;
   bool ReadValue(const std::string& AName, std::string& AValue) override;
+  bool ReadText(const std::string& AName, std::string_view& AText) override;
   bool EnterArray(const std::string& AName, int& ACount) override;
   void LeaveArray() override { Pop(); }
   bool EnterRecord(const std::string& AName) override { return EnterNode(AName); }
   void LeaveRecord() override { Pop(); }
   void BeginRead() override;
   void EndRead() override;
-  void LoadDocument(std::istream& AStream) override;
+  void LoadDocument(std::string_view ABytes) override;
+  size_t MaxDocumentSize() const override { return JSONMaxDocumentSize; }
 
   std::string SerializeToBytes(platform::rtti::TObject* AObject) override;
 
@@ -55,12 +57,21 @@ private:
   void WriteString(const std::string& AName, const std::string& AValue);
   void Open(const std::string& AName, TJSONKind AKind);
 
-  TJSONValue* Child(const std::string& AName) const;
+  // Reading walks the document's nodes. A frame is a node entered; members are mostly read in the order
+  // they were written, so a search starts after the child found last.
+  struct TReadFrame {
+    uint32_t Node;
+    uint32_t Last = 0;  // the child found last; 0, the root's index, for none
+    uint32_t LastOrdinal = 0;
+  };
+  const TJSONNode* Child(const std::string& AName);
+  const TJSONNode* FindPair(TReadFrame& AFrame, std::string_view AName);
+  bool Enter(const TJSONNode* ANode);
   void Pop();
 
-  std::unique_ptr<TqevJsonDocument> Fjson_DOC;
-  TJSONValue* FCurrentNode = nullptr;
-  std::unique_ptr<std::vector<TJSONValue*>> FNodeStack;
+  std::unique_ptr<TJSONNodes> FNodes;
+  std::vector<TReadFrame> FReadFrames;
+  std::string FValueText;  // a non-string node's text for ReadText
   std::string FText;
   std::vector<TWriteFrame> FFrames;
   bool FWriting = false;

@@ -185,8 +185,7 @@ void TqevXMLSerializer::SerializeToStream(platform::rtti::TObject* AObject, std:
 
 // ---- reading ----
 
-void TqevXMLSerializer::LoadDocument(std::istream& AStream) {
-  const std::string bytes = ReadDocumentBytes(AStream, XMLMaxDocumentSize);
+void TqevXMLSerializer::LoadDocument(std::string_view bytes) {
   Fxml_DOC = std::make_shared<platform::xml::Document>();
   ResetNodes();
   if (bytes.size() > XMLMaxDocumentSize)
@@ -245,6 +244,7 @@ std::string TqevXMLSerializer::DocumentBytesToText(std::string ABytes) const {
   return platform::text::AnsiToUtf8(ABytes);
 }
 
-std::string TqevXMLSerializer::TextToDocumentBytes(std::string_view AText) const {
-  return platform::text::Utf8ToAnsi(AText);
+std::string_view TqevXMLSerializer::TextToDocumentBytes(std::string_view AText, std::string& AStore) const {
+  AStore = platform::text::Utf8ToAnsi(AText);
+  return AStore;
 }

@@ -45,12 +45,13 @@ protected:
   void LeaveRecord() override { Pop(); }
   void BeginRead() override { ResetNodes(); }
   void EndRead() override { ResetNodes(); }
-  void LoadDocument(std::istream& AStream) override;
+  void LoadDocument(std::string_view ABytes) override;
+  size_t MaxDocumentSize() const override { return XMLMaxDocumentSize; }
 
   // Texts are UTF-8 while the document's bytes are in its encoding: Serialize and Deserialize go
   // through the system's ANSI code page.
   std::string DocumentBytesToText(std::string ABytes) const override;
-  std::string TextToDocumentBytes(std::string_view AText) const override;
+  std::string_view TextToDocumentBytes(std::string_view AText, std::string& AStore) const override;
 
 private:
   // The element or the document that takes children at this point.

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform.rtl.exceptions.h"
 #include "platform.rtti.strconv.h"
 #include "platform.rtti.variant.h"
@@ -116,6 +122,37 @@ TEST(StrConvTest, IntegersFloatsBooleansAndGuids) {
   TGUID g = StringToGUID("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
   EXPECT_EQ(GUIDToString(g), "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
   EXPECT_THROW(StringToGUID("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"), platform::rtl::EConvertError);
+}
+
+// A Qt program sets the C library's locale from the user's, which on a Hungarian desktop has a decimal
+// comma; the number texts name their own separator.
+TEST(StrConv, FloatsReadTheSameUnderADecimalCommaLocale) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tly_locale_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string build =
+      "localedef -i hu_HU -f UTF-8 '" + (dir / "hu_HU.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(build.c_str()) < 0 || !std::filesystem::exists(dir / "hu_HU.UTF-8")) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "localedef and the hu_HU source (package locales) are needed";
+  }
+  ::setenv("LOCPATH", dir.c_str(), 1);
+  const bool hungarian = std::setlocale(LC_NUMERIC, "hu_HU.UTF-8") != nullptr;
+  const char point = *std::localeconv()->decimal_point;
+  platform::text::TFormatSettings dot = platform::text::FormatSettings();
+  dot.DecimalSeparator = '.';
+  long double withDot = 0, withComma = 0;
+  const bool readDot = TryStrToFloat("1234.5", withDot, dot);
+  const bool readComma = TryStrToFloat("-2,25e1", withComma);
+  std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(hungarian);
+  ASSERT_EQ(',', point);
+  EXPECT_TRUE(readDot);
+  EXPECT_EQ(1234.5L, withDot);
+  EXPECT_TRUE(readComma);
+  EXPECT_EQ(-22.5L, withComma);
 }
 
 }  // namespace

@@ -231,6 +231,82 @@ TEST(Json, UnpairedSurrogatesAndMalformedUtf8ReadAsReplacement) {
   for (const auto& c : cases) EXPECT_EQ(c.text, ParseJSONValue(c.json)->Value()) << c.json;
 }
 
+TEST(Json, WritesMalformedUtf8AsReplacement) {
+  struct Case {
+    std::string text, json;
+  } cases[] = {
+      {"a\xff"
+       "b",
+       R"("a\uFFFDb")"},
+      {"\xc3"
+       "A",
+       R"("\uFFFDA")"},                             // a sequence cut short by an ASCII byte
+      {"\xe2\x82", R"("\uFFFD\uFFFD")"},            // cut short by the end
+      {"\xed\xa0\x80", R"("\uFFFD\uFFFD\uFFFD")"},  // an encoded surrogate half
+      {"\xc3\xa9\xff\xf0\x9f\x98\x80", R"("\u00E9\uFFFD\uD83D\uDE00")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.json, Compact(TJSONString(c.text))) << c.json;
+}
+
+TEST(Json, NodesViewTheTextAndKeepDecodedStrings) {
+  // Enough decoded strings to fill several pieces of the nodes' own store.
+  std::string json = "{";
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string plain = "plain " + std::to_string(i);
+    expected.push_back(std::string(40, 'x') + "\u00e9" + std::to_string(i));
+    json += "\"p" + std::to_string(i) + "\":\"" + plain + "\",";
+    json += "\"e\\u00e9" + std::to_string(i) + "\":\"" + std::string(40, 'x') + "\\u00E9" +
+            std::to_string(i) + "\",";
+  }
+  json += "\"n\":[1.5,-2,true,false,null,{}]}";
+  TJSONNodes nodes;
+  nodes.Parse(json);
+  ASSERT_EQ(TJSONKind::Object, nodes[0].Kind);
+  ASSERT_EQ(6001u, nodes[0].Count);
+  uint32_t at = 1;
+  for (int i = 0; i < 3000; ++i, at = nodes[at].End) {
+    const TJSONNode& plain = nodes[at];
+    EXPECT_EQ("p" + std::to_string(i), plain.Name);
+    // A text that needs no decoding is the source's own bytes.
+    EXPECT_TRUE(plain.Text.data() > json.data() && plain.Text.data() < json.data() + json.size());
+    at = plain.End;
+    EXPECT_EQ("e\u00e9" + std::to_string(i), nodes[at].Name);
+    EXPECT_EQ(expected[i], nodes[at].Text);
+  }
+  const TJSONNode& numbers = nodes[at];
+  ASSERT_EQ(TJSONKind::Array, numbers.Kind);
+  EXPECT_EQ(6u, numbers.Count);
+  EXPECT_EQ(nodes.Count(), numbers.End);
+  std::vector<std::string> values;
+  for (uint32_t i = at + 1; i < numbers.End; i = nodes[i].End) values.push_back(JSONNodeValue(nodes[i]));
+  EXPECT_EQ((std::vector<std::string>{"1,5", "-2", "true", "false", "null", ""}), values);
+  // The tree from the nodes writes the text back.
+  EXPECT_EQ(ParseJSONValue(json)->ToJSON(), nodes.ToValue()->ToJSON());
+}
+
+TEST(Json, NodesTellObjectsWithRepeatedNames) {
+  std::string wide = "{";
+  for (int i = 0; i < 70; ++i) wide += "\"k" + std::to_string(i) + "\":0,";
+  wide += "\"z\":0}";
+  const struct {
+    std::string json;
+    bool unique;
+  } cases[] = {
+      {"{}", true},
+      {R"({"a":1,"b":2,"ab":3,"ba":4})", true},
+      {R"({"abc":1,"acc":2,"abc":3})", false},  // same length, ends and middle
+      {R"({"":1,"":2})", false},
+      {R"({"x":{"a":1,"a":2},"y":3})", true},  // a repeat inside a child is the child's
+      {wide, false},                           // too many pairs to tell
+  };
+  for (const auto& c : cases) {
+    TJSONNodes nodes;
+    nodes.Parse(c.json);
+    EXPECT_EQ(c.unique, nodes[0].UniqueNames) << c.json;
+  }
+}
+
 TEST(Json, DocumentParse) {
   const std::string text = std::string("xx") + SampleCompact + "yy";
   const std::vector<uint8_t> bytes(text.begin(), text.end());

@@ -238,6 +238,44 @@ TEST_F(SerializationJson, NotOwnedReferencesFollowTheDocument) {
 }
 
 // What a reading leaves out reaches the caller, though the reading itself does not raise for it.
+TEST_F(SerializationJson, PairsReadInAnyOrderAndTheFirstOfARepeatedName) {
+  std::string wide = R"({"TSample":{"@id":"1",)";
+  for (int i = 0; i < 70; ++i) wide += "\"X" + std::to_string(i) + "\":\"0\",";
+  wide += R"("FCount":"4","FName":"first","FCount":"5","FName":"second"}})";
+  const struct {
+    const char* Why;
+    std::string Document;
+    std::string Name;
+    int Count;
+    std::vector<std::string> Tags;
+  } cases[] = {
+      {"reversed",
+       R"({"TSample":{"FTags":["a","b","c"],"FCount":"3","FName":"x","@id":"1"}})",
+       "x",
+       3,
+       {"a", "b", "c"}},
+      {"repeated after",
+       R"({"TSample":{"@id":"1","FName":"first","FCount":"3","FName":"second"}})",
+       "first",
+       3,
+       {}},
+      {"repeated before",
+       R"({"TSample":{"@id":"1","FCount":"3","FName":"a","FCount":"4","FTags":["t"]}})",
+       "a",
+       3,
+       {"t"}},
+      {"wide object", wide, "first", 4, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TSample s;
+    JSonDeserialize(&s, c.Document);
+    EXPECT_EQ(c.Name, s.FName);
+    EXPECT_EQ(c.Count, s.FCount);
+    EXPECT_EQ(c.Tags, s.FTags);
+  }
+}
+
 TEST_F(SerializationJson, ReadProblemsTellWhatWasLeftOut) {
   TSample s;
   s.FCount = 5;
