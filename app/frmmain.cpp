@@ -142,6 +142,7 @@ Tfrm_MAIN::Tfrm_MAIN(QWidget* AParent) : QWidget(AParent) {
   layout->setContentsMargins(0, 0, 0, 0);
   wc_MAIN = new TqevWizardControl(this);
   layout->addWidget(wc_MAIN);
+  wc_MAIN->Button(wcbkCancel)->setText(Q("Megszakít"));
   CreateActions();
   CreatePages();
   CreateSystemButtons();

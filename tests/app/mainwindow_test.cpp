@@ -149,6 +149,7 @@ TEST_F(MainWindow, ButtonMasksByPage) {
     return kinds;
   };
   EXPECT_EQ(shown(), "1");  // the welcome page when the window opens
+  EXPECT_EQ(w.wc_MAIN->Button(wcbkCancel)->text().toStdString(), "Megszakít");
   const struct {
     TqevWizardControlPage* Page;
     const char* Buttons;
