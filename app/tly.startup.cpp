@@ -15,6 +15,7 @@
 #include "common.appconfig.h"
 #include "common.dbconfig.h"
 #include "common.feladas.h"
+#include "common.types.h"
 #include "converter.armada.h"
 #include "converter.corvell.h"
 #include "converter.frames.h"
@@ -59,6 +60,7 @@ void InitializeModules() {
   // The configuration objects; the application settings are read from their file.
   RegisterAppConfigTypes();
   RegisterFeladasConfigTypes();
+  RegisterCommonTypes();
   InitializeAppConfig();
   InitializeDBConfig();
   InitializeFeladasConfig();

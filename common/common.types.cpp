@@ -1,5 +1,9 @@
 #include "common.types.h"
 
+#include <mutex>
+
+#include "platform.rtti.registry.h"
+
 using platform::types::IsNoDate;
 
 void TPreloadParams::Clear() {
@@ -31,4 +35,17 @@ bool TPreloadParams::IsValid(std::string& AErrors) const {
   }
   if (FirmName.empty()) add("Nem választott céget");
   return AErrors.empty();
+}
+
+void RegisterCommonTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using R = TSelectedInvoiceRecord;
+    using platform::rtti::mvPublic;
+    platform::rtti::RegisterRecord<R>("common.types", "TSelectedInvoiceRecord")
+        .Field("SZAMLASZAM", &R::SZAMLASZAM, mvPublic)
+        .Field("PADOSZAM", &R::PADOSZAM, mvPublic)
+        .Field("INSDATE", &R::INSDATE, mvPublic)
+        .Field("BATCHINDEX", &R::BATCHINDEX, mvPublic);
+  });
 }

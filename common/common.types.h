@@ -30,3 +30,7 @@ struct TSelectedInvoiceRecord {
   platform::types::TDateTime INSDATE;
   int32_t BATCHINDEX = 0;
 };
+
+// Describes TSelectedInvoiceRecord in the type registry, which fills it from the grid's columns; the
+// System types must be registered first. Safe to call more than once.
+void RegisterCommonTypes();

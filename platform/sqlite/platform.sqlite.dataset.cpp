@@ -16,10 +16,6 @@ std::map<TFieldType, TFieldFactory>& FieldClasses() {
   return classes;
 }
 
-bool IsNumeric(const TValue& v) {
-  return v.Kind() == TValue::TKind::Integer || v.Kind() == TValue::TKind::Float;
-}
-
 // The parts of a ";"-separated list, blanks around each removed, empty parts left out.
 std::vector<std::string> SplitFieldList(const std::string& names) {
   std::vector<std::string> parts;
@@ -198,18 +194,9 @@ std::function<bool(const TDataSet::TRow&, const TDataSet::TRow&)> TDataSet::RowO
     keys.push_back({FieldByName(part).Index(), descending});
   }
   return [keys = std::move(keys)](const TRow& x, const TRow& y) {
-    auto rank = [](const TValue& v) {
-      return v.IsNull() ? 0 : IsNumeric(v) ? 1 : v.Kind() == TValue::TKind::Text ? 2 : 3;
-    };
-    auto less = [&](const TValue& a, const TValue& b) {
-      if (rank(a) != rank(b)) return rank(a) < rank(b);
-      if (IsNumeric(a)) return a.AsFloat() < b.AsFloat();
-      if (a.Kind() == TValue::TKind::Text) return platform::text::CompareText(a.AsText(), b.AsText()) < 0;
-      return a.AsBlob() < b.AsBlob();
-    };
     for (const TKey& k : keys) {
-      if (less(x[k.field], y[k.field])) return !k.descending;
-      if (less(y[k.field], x[k.field])) return k.descending;
+      const int order = CompareValues(x[k.field], y[k.field]);
+      if (order != 0) return k.descending ? order > 0 : order < 0;
     }
     return false;
   };

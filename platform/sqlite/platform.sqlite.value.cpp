@@ -1,6 +1,7 @@
 #include "platform.sqlite.value.h"
 
 #include "platform.rtl.exceptions.h"
+#include "platform.text.casing.h"
 
 #include <charconv>
 #include <cmath>
@@ -82,6 +83,11 @@ std::string TValue::AsText() const {
   return {};
 }
 
+std::string_view TValue::TextView() const noexcept {
+  if (const auto* text = std::get_if<std::string>(&FData)) return *text;
+  return {};
+}
+
 TBlob TValue::AsBlob() const {
   if (Kind() == TKind::Blob) return std::get<TBlob>(FData);
   if (IsNull()) return {};
@@ -95,6 +101,38 @@ bool SameValue(const TValue& a, const TValue& b) {
   };
   if (numeric(a) && numeric(b) && a.Kind() != b.Kind()) return a.AsFloat() == b.AsFloat();
   return a == b;
+}
+
+int CompareValues(const TValue& a, const TValue& b) {
+  auto rank = [](const TValue& v) {
+    switch (v.Kind()) {
+      case TValue::TKind::Null:
+        return 0;
+      case TValue::TKind::Integer:
+      case TValue::TKind::Float:
+        return 1;
+      case TValue::TKind::Text:
+        return 2;
+      case TValue::TKind::Blob:
+        break;
+    }
+    return 3;
+  };
+  const int ra = rank(a), rb = rank(b);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  switch (ra) {
+    case 1:
+      if (a.Kind() == TValue::TKind::Integer && b.Kind() == TValue::TKind::Integer)
+        return a.AsInteger() < b.AsInteger() ? -1 : a.AsInteger() > b.AsInteger() ? 1 : 0;
+      return a.AsFloat() < b.AsFloat() ? -1 : a.AsFloat() > b.AsFloat() ? 1 : 0;
+    case 2:
+      return platform::text::CompareText(a.TextView(), b.TextView());
+    case 3: {
+      const TBlob x = a.AsBlob(), y = b.AsBlob();
+      return x < y ? -1 : y < x ? 1 : 0;
+    }
+  }
+  return 0;
 }
 
 }  // namespace platform::sqlite

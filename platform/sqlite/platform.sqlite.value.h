@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
   std::int64_t AsInteger() const;
   double AsFloat() const;
   std::string AsText() const;
+  // The text of a text value without a copy; empty for the other kinds.
+  std::string_view TextView() const noexcept;
   TBlob AsBlob() const;
 
   friend bool operator==(const TValue&, const TValue&) = default;
@@ -40,5 +43,8 @@ private:
 
 // Equal values; an integer and a float compare by their numeric value.
 bool SameValue(const TValue& a, const TValue& b);
+// The order of sorted rows: NULL first, then numbers by value, texts without regard to case, bytes.
+// Negative, zero or positive as a comes before, with or after b.
+int CompareValues(const TValue& a, const TValue& b);
 
 }  // namespace platform::sqlite

@@ -1,11 +1,13 @@
 #include "qevvcl.devexpress.gridhelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <map>
 #include <memory>
 
 #include "platform.text.casing.h"
+#include "platform.ui.datasetmodel.h"
 
 namespace {
 
@@ -73,6 +75,14 @@ void TqevTableViewSelectionHelper::ApplyMultiSelect(TqevTableView* ATableView, b
   TGridHelperState& state = State();
   ATableView->SetMultiSelect(AOn);
   state.Definitions[ATableView] = ADefinition;
+  platform::ui::GridSelectionLook look;
+  look.Indicator = ADefinition.Indicator;
+  look.Persistent = ADefinition.MultiSelectMode == msmPersistent;
+  look.CheckBoxesInIndicator = ADefinition.CheckBoxPosition == cbpIndicator;
+  look.DataRowCheckBoxes = ADefinition.CheckBoxVisiblity & CheckBoxVisibilityBit(cbvDataRow);
+  look.GroupRowCheckBoxes = ADefinition.CheckBoxVisiblity & CheckBoxVisibilityBit(cbvGroupRow);
+  look.HeaderCheckBox = ADefinition.CheckBoxVisiblity & CheckBoxVisibilityBit(cbvColumnHeader);
+  ATableView->SetSelectionLook(look);
   QMenu* menu = ATableView->PopupMenu();
   if (!AOn) {
     if (!menu) return;
@@ -171,9 +181,26 @@ void TqevTableViewSelectionHelper::Select(TqevTableView* ATableView, const QVari
 }
 
 void TqevTableViewSelectionHelper::CenterFocusedRecord(TqevTableView* ATableView) {
+  const QAbstractItemModel* model = ATableView->model();
+  if (!model) return;
+  const int records = model->rowCount();
+  for (int row = 0; row < records; ++row)
+    if (model->hasChildren(model->index(row, 0))) return;  // grouped
+  const int rowHeight = ATableView->sizeHintForRow(0);
+  const int visible = rowHeight > 0 ? ATableView->viewport()->height() / rowHeight : records;
+  if (records <= visible) return;
+  if (dynamic_cast<const platform::ui::DataSetModel*>(model) && ATableView->KeyColumns().empty())
+    throw EQEVGridHelperException("Tableview \"platform.ui.GridView\" KeyFieldNames is not not set!");
   const QModelIndex focused = ATableView->currentIndex();
-  if (!focused.isValid() || focused.parent().isValid()) return;
-  ATableView->scrollTo(focused, QAbstractItemView::PositionAtCenter);
+  if (!focused.isValid()) return;
+  const int half = visible / 2;
+  const int top = ATableView->indexAt(QPoint(0, 0)).row();
+  if (top + half == focused.row()) return;
+  const platform::ui::RecordKey key = ATableView->KeyOf(focused.siblingAtColumn(0));
+  ATableView->scrollTo(model->index(std::max(focused.row() - half, 0), 0), QAbstractItemView::PositionAtTop);
+  // Moving the top row may move the focus with it; the focused record is found again by its key.
+  if (ATableView->KeyOf(ATableView->currentIndex().siblingAtColumn(0)) != key)
+    ATableView->setCurrentIndex(ATableView->FindRecord(key));
 }
 
 int TqevTableViewSelectionHelper::FindColumnByFieldName(const TqevTableView* ATableView,
@@ -195,6 +222,71 @@ QVariant TqevTableViewSelectionHelper::GetSelectedRowValue(const TqevTableView* 
   const QModelIndex record =
       ATableView->FindRecord(ATableView->SelectedKeys()[static_cast<std::size_t>(ARow)]);
   return record.isValid() ? TcxGridValueHelper::Value(record, AColumn) : QVariant();
+}
+
+bool TqevTableViewSelectionHelper::IsSelectedRecord(const TqevTableView* ATableView, int ARow) {
+  const QModelIndex record =
+      ATableView->FindRecord(ATableView->SelectedKeys()[static_cast<std::size_t>(ARow)]);
+  return record.isValid() && !TqevTableView::IsGroupRow(record);
+}
+
+void TqevTableViewSelectionHelper::FillRecordFromSelectedRow(const TqevTableView* ATableView, int ARow,
+                                                             const platform::rtti::TRttiType* ARecordType,
+                                                             void* ARecord) {
+  for (const platform::rtti::TRttiField* field : ARecordType->GetFields()) {
+    if (platform::rtti::FindAttribute<NonGridColumnAttribute>(field->GetAttributes())) continue;
+    const auto* named = platform::rtti::FindAttribute<GridColumnNameAttribute>(field->GetAttributes());
+    const int column = FindColumnByFieldName(ATableView, named ? named->Name : field->Name());
+    if (column < 0) continue;
+    field->SetValue(ARecord, ConvertValue(VariantToValue(GetSelectedRowValue(ATableView, column, ARow)),
+                                          field->FieldType()));
+  }
+}
+
+platform::rtti::TValue TqevTableViewSelectionHelper::VariantToValue(const QVariant& AValue) {
+  using platform::rtti::TValue;
+  if (!AValue.isValid() || AValue.isNull()) return {};
+  if (double days = 0; platform::ui::TryDaysOfVariant(AValue, days))
+    return TValue::From(platform::types::TDateTime(days));
+  switch (AValue.metaType().id()) {
+    case QMetaType::Bool:
+      return TValue::From<bool>(AValue.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return TValue::From<std::int64_t>(AValue.toLongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+      return TValue::From<double>(AValue.toDouble());
+    default:
+      return TValue::From<std::string>(AValue.toString().toStdString());
+  }
+}
+
+void TqevTableViewDrawHelper::DrawIconsCell(QPainter& ACanvas, const QStyleOptionViewItem& AViewInfo,
+                                            const QList<QPixmap>& AImageList,
+                                            const std::vector<int>& AImageIndexes,
+                                            TIconPosition AIconPosition) {
+  const int count = static_cast<int>(AImageIndexes.size());
+  const int width = AImageList.isEmpty() ? 0 : AImageList.front().width();
+  const int icons = count * (width + 1);
+  QStyleOptionViewItem text = AViewInfo;
+  if (AIconPosition == ipLeft)
+    text.rect.setLeft(text.rect.left() + icons);
+  else
+    text.rect.setRight(text.rect.right() - icons - 2);
+  const QWidget* widget = AViewInfo.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &AViewInfo, &ACanvas, widget);
+  style->drawControl(QStyle::CE_ItemViewItem, &text, &ACanvas, widget);
+  int x = AIconPosition == ipLeft ? AViewInfo.rect.left() : AViewInfo.rect.right() + 1 - icons - 2;
+  for (int index : AImageIndexes) {
+    if (index >= 0 && index < AImageList.size())
+      ACanvas.drawPixmap(x + 1, AViewInfo.rect.top() + 1, AImageList[index]);
+    x += width + 1;
+  }
 }
 
 void TqevTableViewDrawHelper::DrawEmptyCell(QPainter& ACanvas, const QRect& ABounds,
