@@ -7,14 +7,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "common.appconfig.h"
@@ -122,6 +125,36 @@ QToolButton* ActionButton(QAction* AAction, Qt::ToolButtonStyle AStyle, QWidget*
   button->setToolButtonStyle(AStyle);
   return button;
 }
+
+// The preview's cells: a display-text handler over the model's text, and the whole text as the cell's
+// hint where the column is too narrow for it.
+class TPreloadCellDelegate : public QStyledItemDelegate {
+public:
+  using TGetDisplayText = std::function<void(const QModelIndex& ACell, QString& AText)>;
+  TPreloadCellDelegate(TGetDisplayText AGetDisplayText, QObject* AParent)
+      : QStyledItemDelegate(AParent), FGetDisplayText(std::move(AGetDisplayText)) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override {
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    FGetDisplayText(AIndex, AOption->text);
+  }
+  bool helpEvent(QHelpEvent* AEvent, QAbstractItemView* AView, const QStyleOptionViewItem& AOption,
+                 const QModelIndex& AIndex) override {
+    if (AEvent->type() != QEvent::ToolTip)
+      return QStyledItemDelegate::helpEvent(AEvent, AView, AOption, AIndex);
+    QStyleOptionViewItem option = AOption;
+    initStyleOption(&option, AIndex);
+    if (option.fontMetrics.horizontalAdvance(option.text) + 8 > option.rect.width())
+      QToolTip::showText(AEvent->globalPos(), option.text, AView);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
+private:
+  TGetDisplayText FGetDisplayText;
+};
 
 }  // namespace
 
@@ -323,8 +356,58 @@ void Tfrm_MAIN::CreatePreloadPage() {
   tv_PRELOAD->setRootIsDecorated(false);
   tv_PRELOAD->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tv_PRELOAD->setUniformRowHeights(true);
+  tv_PRELOAD->setItemDelegate(new TPreloadCellDelegate(
+      [this](const QModelIndex& ACell, QString& AText) {
+        if (ACell.column() == col_PL_NETTO) col_PL_NETTOGetDisplayText(ACell.column(), ACell, AText);
+      },
+      tv_PRELOAD));
+  if (dm_MAIN) {
+    ds_PRELOAD = new platform::ui::DataSetModel(&dm_MAIN->mem_PRELOAD, this);
+    ds_PRELOAD->SetReadOnly(true);
+    tv_PRELOAD->setModel(ds_PRELOAD);
+    // The rows keep the order of the answers until the user sorts by a column.
+    tv_PRELOAD->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    tv_PRELOAD->setSortingEnabled(true);
+    connect(ds_PRELOAD, &QAbstractItemModel::modelReset, this, [this] { SetupPreloadColumns(); });
+  }
+  SetupPreloadColumns();
   gridLayout->addWidget(tv_PRELOAD);
   layout->addWidget(gr_PRELOAD);
+}
+
+void Tfrm_MAIN::SetupPreloadColumns() {
+  const struct {
+    int* Column;
+    const char* Field;
+    bool Visible;
+  } columns[] = {{&col_PL_SZAMLASZAM, "SZAMLASZAM", true}, {&col_PL_KELTE, "KELTE", true},
+                 {&col_PL_FIZHAT, "FIZHAT", true},         {&col_PL_TELJIDO, "TELJIDO", true},
+                 {&col_PL_PARTNER, "PARTNERNEV", true},    {&col_PL_ADOSZAM, "PADOSZAM", true},
+                 {&col_PL_FIZMOD, "FIZMOD", true},         {&col_PL_NETTO, "NETTO", true},
+                 {&col_PL_DEVIZANEM, "DEVIZANEM", false},  {&col_PL_INSDATE, "INSDATE", false},
+                 {&col_PL_BATCHINDEX, "BATCHINDEX", false}};
+  // The columns are the table's fields in their defined order, open or not.
+  const std::vector<platform::sqlite::TFieldDef> none;
+  const std::vector<platform::sqlite::TFieldDef>& defs = dm_MAIN ? dm_MAIN->mem_PRELOAD.FieldDefs : none;
+  for (const auto& c : columns) {
+    *c.Column = -1;
+    for (size_t i = 0; i < defs.size(); ++i)
+      if (defs[i].Name == c.Field) *c.Column = static_cast<int>(i);
+  }
+  // An invoice number is unique only with its issuer and batch.
+  tv_PRELOAD->SetKeyColumns({col_PL_SZAMLASZAM, col_PL_ADOSZAM, col_PL_BATCHINDEX});
+  QHeaderView* header = tv_PRELOAD->header();
+  if (header->count() < static_cast<int>(defs.size()) || defs.empty()) return;
+  int visual = 0;
+  for (const auto& c : columns) {
+    if (*c.Column < 0) continue;
+    header->moveSection(header->visualIndex(*c.Column), visual++);
+    tv_PRELOAD->setColumnHidden(*c.Column, !c.Visible);
+  }
+  header->resizeSection(col_PL_SZAMLASZAM, 150);
+  header->resizeSection(col_PL_PARTNER, 220);
+  header->resizeSection(col_PL_NETTO, 140);
+  for (int column : {col_PL_KELTE, col_PL_FIZHAT, col_PL_TELJIDO}) header->resizeSection(column, 95);
 }
 
 void Tfrm_MAIN::CreateImportPage() {
@@ -755,7 +838,21 @@ void Tfrm_MAIN::col_PL_NETTOGetDisplayText(int AColumn, const QModelIndex& AReco
 }
 
 std::unique_ptr<TImportInvoiceList> Tfrm_MAIN::CreateSelectedInvoices() {
-  return nullptr;
+  std::vector<TSelectedInvoiceRecord> selected;
+  if (!TqevTableViewSelectionHelper::GetSelectedValues(tv_PRELOAD, "", selected)) return nullptr;
+  auto invoices = std::make_unique<TImportInvoiceList>();
+  for (const TSelectedInvoiceRecord& record : selected) {
+    auto* invoice = new TImportInvoice();
+    invoices->Add(invoice);
+    invoice->SetInvoiceNumber(record.SZAMLASZAM);
+    invoice->SetBatchIndex(record.BATCHINDEX);
+    invoice->SetDirection(FPreloadParams.Direction);
+    invoice->SetInsDate(record.INSDATE);
+    TImportInvoicePartner* partner =
+        FPreloadParams.Direction == idInBound ? invoice->Supplier() : invoice->Customer();
+    partner->SetTaxNumber(record.PADOSZAM);
+  }
+  return invoices;
 }
 
 void Tfrm_MAIN::LoadInvoiceFile(const std::string& AFileName) {

@@ -10,6 +10,7 @@
 #include "platform.ui.mainthread.h"
 #include "qev.core.dialogs.h"
 #include "qevvcl.application.h"
+#include "qevvcl.devexpress.gridhelpers.h"
 #include "qevvcl.dialogs.h"
 
 #include "common.appconfig.h"
@@ -125,6 +126,7 @@ int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
   InstallMessageDialogService();
   // The tasks' begin and end steps and their progress texts run through it.
   platform::ui::InstallMainThreadQueue();
+  InitializeGridHelpers();
   InstallQtHungarianTranslation();
   // The settings panels of the output formats, made by converter code.
   RegisterConverterSettingFrames();
@@ -143,6 +145,7 @@ int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
     frm_MAIN = nullptr;
   }
   dataModule.reset();
+  FinalizeGridHelpers();
   try {
     FinalizeModules();
   } catch (const std::exception&) {
