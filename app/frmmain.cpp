@@ -21,11 +21,13 @@
 #include <QVBoxLayout>
 
 #include "common.appconfig.h"
+#include "common.commandline.h"
 #include "common.tly.h"
 #include "dmmain.h"
 #include "framebaseconvertersettings.h"
 #include "noi.reader.invoice.h"
 #include "platform.text.format.h"
+#include "qev.core.commandline.h"
 #include "qev.core.dialogs.h"
 #include "qev.serialization.helper.h"
 #include "qevvcl.devexpress.dateedit.h"
@@ -170,7 +172,10 @@ QIcon Tfrm_MAIN::ImageListIcon(int AIndex) {
   return {};
 }
 
-Tfrm_MAIN::Tfrm_MAIN(QWidget* AParent) : QWidget(AParent) {
+Tfrm_MAIN::Tfrm_MAIN(QWidget* AParent) : Tfrm_MAIN(CommandLineArguments(), AParent) {}
+
+Tfrm_MAIN::Tfrm_MAIN(std::vector<std::string> ACommandLine, QWidget* AParent)
+    : QWidget(AParent), FCommandLine(std::move(ACommandLine)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   wc_MAIN = new TqevWizardControl(this);
@@ -487,6 +492,7 @@ void Tfrm_MAIN::CreateSystemButtons() {
 void Tfrm_MAIN::FormCreate() {
   FConverterSettingsFrame = nullptr;
   FConverterSettings.reset();
+  ProcessCommandLine(FCommandLine);
   a_SYS_DEBUG->setVisible(AppConfig && AppConfig->ShowDebug);
   btn_DEBUG->setVisible(a_SYS_DEBUG->isVisible());
   SetFormCaption();

@@ -39,7 +39,7 @@ class TqevLayout;
 
 class Tfrm_MAIN : public QWidget {
 public:
-  // Builds every control, then runs FormCreate.
+  // Builds every control, then runs FormCreate on the process's command line.
   explicit Tfrm_MAIN(QWidget* AParent = nullptr);
   ~Tfrm_MAIN() override;
 
@@ -154,6 +154,9 @@ public:
   void WMAfterShow();
 
 protected:
+  // The same on the given command-line arguments (without the program name).
+  Tfrm_MAIN(std::vector<std::string> ACommandLine, QWidget* AParent);
+
   void showEvent(QShowEvent* AEvent) override;
   void closeEvent(QCloseEvent* AEvent) override;
 
@@ -251,6 +254,7 @@ private:
   // The invoice file road of the preview page: the file's invoices, then the conversion settings.
   void OpenInvoiceFile();
 
+  std::vector<std::string> FCommandLine;
   // Keeps cb_FIRM's items in step with the rows of tbl_FIRMS.
   std::unique_ptr<platform::sqlite::IDataSetObserver> FFirmListObserver;
 };

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,9 @@ namespace {
 // The window with its protected parts open to the tests and a scripted firm dialog.
 class TTestMain : public Tfrm_MAIN {
 public:
+  // The test program's own arguments are not the window's.
+  explicit TTestMain(std::vector<std::string> ACommandLine = {})
+      : Tfrm_MAIN(std::move(ACommandLine), nullptr) {}
   using Tfrm_MAIN::col_PL_NETTOGetDisplayText;
   using Tfrm_MAIN::CreateSelectedInvoices;
   using Tfrm_MAIN::FInvoices;
@@ -93,8 +97,8 @@ protected:
     AppConfig->SetInputFileName("");
   }
 
-  TTestMain& Open() {
-    window = std::make_unique<TTestMain>();
+  TTestMain& Open(std::vector<std::string> ACommandLine = {}) {
+    window = std::make_unique<TTestMain>(std::move(ACommandLine));
     return *window;
   }
 
@@ -283,7 +287,9 @@ TEST_F(MainWindow, CreationChoosesTheDefaultsAndTheOnlyFirm) {
 TEST_F(MainWindow, TwoFirmsLeaveTheChoiceToTheUser) {
   AddFirm("Alfa", "12345678-1-12", true);
   AddFirm("Beta", "87654321-2-42");
-  TTestMain& w = Open();
+  TTestMain& w = Open({"/R"});
+  EXPECT_FALSE(w.a_SYS_DEBUG->isVisible());
+  EXPECT_TRUE(w.btn_DEBUG->isHidden());
   EXPECT_EQ(w.cb_FIRM->count(), 2);
   EXPECT_EQ(w.SelectedFirmId(), std::nullopt);
   EXPECT_FALSE(w.a_FIRM_EDIT->isEnabled() || w.a_FIRM_DELETE->isEnabled());
@@ -441,9 +447,9 @@ TEST_F(MainWindow, FirmInsertAndEditThroughTheDialog) {
 class InvoiceFile : public MainWindow {
 protected:
   // Alfa chosen with the default period, so the parameters pass their check.
-  TTestMain& OpenOnParameters() {
+  TTestMain& OpenOnParameters(std::vector<std::string> ACommandLine = {}) {
     AddFirm("Alfa", "12345678-1-12", true);
-    TTestMain& w = Open();
+    TTestMain& w = Open(std::move(ACommandLine));
     EXPECT_TRUE(w.wc_MAIN->SetActivePage(w.wcp_PRELOADSET));
     return w;
   }
@@ -473,8 +479,10 @@ TEST_F(InvoiceFile, TheFilesInvoicesGoStraightToTheConversionSettings) {
     invoices[1]->Lines()->operator[](0)->SetLineNetAccountNumber(Variant(std::string("466")));
     JSonSerializeToFile(&invoices, true, file, true);
   }
-  TTestMain& w = OpenOnParameters();
-  AppConfig->SetInputFileName(file);
+  // The command line names the file; its debug switch shows the debug button.
+  TTestMain& w = OpenOnParameters({"/D", "/LO:" + file});
+  EXPECT_TRUE(w.a_SYS_DEBUG->isVisible());
+  EXPECT_FALSE(w.btn_DEBUG->isHidden());
   EXPECT_EQ(EnterPreview(w), std::vector<TqevWizardControlPage*>{w.wcp_CONVERTSET});
   EXPECT_EQ(w.wc_MAIN->ActivePage(), w.wcp_CONVERTSET);
   ASSERT_NE(w.FInvoices, nullptr);
