@@ -197,7 +197,7 @@ Tfrm_MAIN::Tfrm_MAIN(std::vector<std::string> ACommandLine, QWidget* AParent)
     FFirmListObserver = std::make_unique<TFirmListObserver>([this] { FillFirmList(); });
     dm_MAIN->tbl_FIRMS.AddObserver(FFirmListObserver.get());
   }
-  resize(920, 640);
+  resize(1000, 660);
   FormCreate();
   UpdateWizardButtons();
 }
@@ -291,6 +291,8 @@ void Tfrm_MAIN::CreateWelcomePage() {
   lb_MAKEREMAIL = new QLabel(Q("e-mail: ") + Q(TLY_SUPPORT_EMAIL), ly_WELCOMEBOTTOM);
   for (QLabel* link : {img_LOGO, lb_MAKERNAME, lb_MAKERADDRESS, lb_MAKEREMAIL})
     link->setCursor(Qt::PointingHandCursor);
+  // The logo is a setting of the build; without one its place is not kept.
+  img_LOGO->setVisible(false);
   bottom->addWidget(img_LOGO, 0, 0, 4, 1, Qt::AlignTop);
   bottom->addWidget(lb_SUPPORTEDBY, 0, 1);
   bottom->addWidget(lb_MAKERNAME, 1, 1);
@@ -302,37 +304,41 @@ void Tfrm_MAIN::CreateWelcomePage() {
 
 void Tfrm_MAIN::CreatePreloadSetPage() {
   auto* page = wcp_PRELOADSET;
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(24, 16, 24, 16);
-  layout->setSpacing(8);
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(24, 16, 24, 16);
+  // One grid for both groups, so that their labels and fields line up.
+  auto* grid = new QGridLayout();
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(8);
+  grid->setColumnStretch(2, 1);
+  int row = 0;
+  auto addRow = [&](const char* ALabel, QWidget* AField, int AColumnSpan = 1) {
+    grid->addWidget(new QLabel(Q(ALabel), page), row, 0);
+    grid->addWidget(AField, row++, 1, 1, AColumnSpan);
+  };
 
-  layout->addWidget(SeparatorLabel("LEKÉRDEZÉSI IDŐSZAK MEGADÁSA", page));
-  auto* period = new QFormLayout();
+  grid->addWidget(SeparatorLabel("LEKÉRDEZÉSI IDŐSZAK MEGADÁSA", page), row++, 0, 1, 3);
   de_KEZDETE = new TqevDateEdit(page);
   de_VEGE = new TqevDateEdit(page);
+  for (TqevDateEdit* edit : {de_KEZDETE, de_VEGE}) edit->setMinimumWidth(150);
   cb_DATETYPE = new QComboBox(page);
   cb_DATETYPE->addItems({Q("NAV-hoz bekerülés dátuma"), Q("Számla kelte")});
   cb_DATETYPE->setCurrentIndex(1);
-  period->addRow(Q("Kezdete"), de_KEZDETE);
-  period->addRow(Q("Vége"), de_VEGE);
-  period->addRow(Q("Lekérdezési dátum típusa"), cb_DATETYPE);
-  layout->addLayout(period);
+  addRow("Kezdete", de_KEZDETE);
+  addRow("Vége", de_VEGE);
+  addRow("Lekérdezési dátum típusa", cb_DATETYPE);
   lb_DATEINFO = new QLabel(page);
   lb_DATEINFO->setWordWrap(true);
   QFont infoFont = lb_DATEINFO->font();
   infoFont.setBold(true);
   lb_DATEINFO->setFont(infoFont);
-  layout->addWidget(lb_DATEINFO);
+  grid->addWidget(lb_DATEINFO, row++, 0, 1, 3);
 
-  layout->addSpacing(12);
-  layout->addWidget(SeparatorLabel("CÉG KIVÁLASZTÁSA IMPORTÁLÁSHOZ", page));
-  auto* firm = new QFormLayout();
+  grid->setRowMinimumHeight(row++, 12);
+  grid->addWidget(SeparatorLabel("CÉG KIVÁLASZTÁSA IMPORTÁLÁSHOZ", page), row++, 0, 1, 3);
   cb_FIRM = new QComboBox(page);
-  cb_FIRM->setMinimumWidth(360);
-  cb_SZAMLATIPUS = new QComboBox(page);
-  cb_SZAMLATIPUS->addItems({Q("Vevő számlák"), Q("Szállító számlák")});
-  cb_SZAMLATIPUS->setCurrentIndex(-1);
-  firm->addRow(Q("Cég"), cb_FIRM);
+  cb_FIRM->setMinimumWidth(420);
+  addRow("Cég", cb_FIRM, 2);
   auto* buttons = new QHBoxLayout();
   btn_FIRM_INSERT = ActionButton(a_FIRM_INSERT, Qt::ToolButtonTextBesideIcon, page);
   btn_FIRM_EDIT = ActionButton(a_FIRM_EDIT, Qt::ToolButtonTextBesideIcon, page);
@@ -341,10 +347,13 @@ void Tfrm_MAIN::CreatePreloadSetPage() {
   for (QToolButton* button : {btn_FIRM_INSERT, btn_FIRM_EDIT, btn_FIRM_DELETE, btn_FIRM_REFRESH})
     buttons->addWidget(button);
   buttons->addStretch(1);
-  firm->addRow(QString(), buttons);
-  firm->addRow(Q("Számla típusa"), cb_SZAMLATIPUS);
-  layout->addLayout(firm);
-  layout->addStretch(1);
+  grid->addLayout(buttons, row++, 1, 1, 2);
+  cb_SZAMLATIPUS = new QComboBox(page);
+  cb_SZAMLATIPUS->addItems({Q("Vevő számlák"), Q("Szállító számlák")});
+  cb_SZAMLATIPUS->setCurrentIndex(-1);
+  addRow("Számla típusa", cb_SZAMLATIPUS);
+  outer->addLayout(grid);
+  outer->addStretch(1);
 
   de_KEZDETE->OnEditValueChanged = [this] { de_KEZDETEPropertiesEditValueChanged(); };
   connect(cb_FIRM, &QComboBox::currentIndexChanged, this, [this] { cb_FIRMPropertiesEditValueChanged(); });
@@ -409,10 +418,13 @@ void Tfrm_MAIN::SetupPreloadColumns() {
     header->moveSection(header->visualIndex(*c.Column), visual++);
     tv_PRELOAD->setColumnHidden(*c.Column, !c.Visible);
   }
-  header->resizeSection(col_PL_SZAMLASZAM, 150);
-  header->resizeSection(col_PL_PARTNER, 220);
-  header->resizeSection(col_PL_NETTO, 140);
-  for (int column : {col_PL_KELTE, col_PL_FIZHAT, col_PL_TELJIDO}) header->resizeSection(column, 95);
+  // The partner's name takes what the fixed columns leave; a cut name shows whole in the cell's hint.
+  const std::pair<int, int> widths[] = {{col_PL_SZAMLASZAM, 130}, {col_PL_KELTE, 100},   {col_PL_FIZHAT, 100},
+                                        {col_PL_TELJIDO, 100},    {col_PL_ADOSZAM, 105}, {col_PL_FIZMOD, 80},
+                                        {col_PL_NETTO, 130}};
+  for (const auto& [column, width] : widths) header->resizeSection(column, width);
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(col_PL_PARTNER, QHeaderView::Stretch);
 }
 
 void Tfrm_MAIN::CreateImportPage() {
