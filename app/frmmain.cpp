@@ -25,6 +25,7 @@
 #include "common.tly.h"
 #include "dmmain.h"
 #include "framebaseconvertersettings.h"
+#include "frmcegmod.h"
 #include "noi.reader.invoice.h"
 #include "platform.text.format.h"
 #include "qev.core.commandline.h"
@@ -776,7 +777,7 @@ void Tfrm_MAIN::cb_FIRMPropertiesEditValueChanged() {
 // Firm actions
 
 bool Tfrm_MAIN::ExecuteFirmDialog() {
-  return false;
+  return Tfrm_CEGMOD::Execute(&dm_MAIN->tbl_FIRMS);
 }
 
 bool Tfrm_MAIN::InsertFirm(bool AMainFirm) {

@@ -1,4 +1,5 @@
 #include "tly.startup.h"
+#include "common.masks.h"
 
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include "common.appconfig.h"
 #include "common.dbconfig.h"
 #include "common.feladas.h"
+#include "common.masks.h"
 #include "common.types.h"
 #include "converter.armada.h"
 #include "converter.corvell.h"
@@ -91,6 +93,7 @@ void InitializeModules() {
 }
 
 void FinalizeModules() {
+  FreeEditValidator();
   UnregisterTaskDialogContents();
   TCustomConverter::ClearWriters();
   FinalizeNOIReader();
