@@ -7,22 +7,28 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "common.appconfig.h"
+#include "common.commandline.h"
 #include "common.tly.h"
 #include "dmmain.h"
 #include "framebaseconvertersettings.h"
+#include "frmcegmod.h"
 #include "noi.reader.invoice.h"
 #include "platform.text.format.h"
+#include "qev.core.commandline.h"
 #include "qev.core.dialogs.h"
 #include "qev.serialization.helper.h"
 #include "qevvcl.devexpress.dateedit.h"
@@ -123,6 +129,36 @@ QToolButton* ActionButton(QAction* AAction, Qt::ToolButtonStyle AStyle, QWidget*
   return button;
 }
 
+// The preview's cells: a display-text handler over the model's text, and the whole text as the cell's
+// hint where the column is too narrow for it.
+class TPreloadCellDelegate : public QStyledItemDelegate {
+public:
+  using TGetDisplayText = std::function<void(const QModelIndex& ACell, QString& AText)>;
+  TPreloadCellDelegate(TGetDisplayText AGetDisplayText, QObject* AParent)
+      : QStyledItemDelegate(AParent), FGetDisplayText(std::move(AGetDisplayText)) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override {
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    FGetDisplayText(AIndex, AOption->text);
+  }
+  bool helpEvent(QHelpEvent* AEvent, QAbstractItemView* AView, const QStyleOptionViewItem& AOption,
+                 const QModelIndex& AIndex) override {
+    if (AEvent->type() != QEvent::ToolTip)
+      return QStyledItemDelegate::helpEvent(AEvent, AView, AOption, AIndex);
+    QStyleOptionViewItem option = AOption;
+    initStyleOption(&option, AIndex);
+    if (option.fontMetrics.horizontalAdvance(option.text) + 8 > option.rect.width())
+      QToolTip::showText(AEvent->globalPos(), option.text, AView);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
+private:
+  TGetDisplayText FGetDisplayText;
+};
+
 }  // namespace
 
 QIcon Tfrm_MAIN::ImageListIcon(int AIndex) {
@@ -137,11 +173,15 @@ QIcon Tfrm_MAIN::ImageListIcon(int AIndex) {
   return {};
 }
 
-Tfrm_MAIN::Tfrm_MAIN(QWidget* AParent) : QWidget(AParent) {
+Tfrm_MAIN::Tfrm_MAIN(QWidget* AParent) : Tfrm_MAIN(CommandLineArguments(), AParent) {}
+
+Tfrm_MAIN::Tfrm_MAIN(std::vector<std::string> ACommandLine, QWidget* AParent)
+    : QWidget(AParent), FCommandLine(std::move(ACommandLine)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   wc_MAIN = new TqevWizardControl(this);
   layout->addWidget(wc_MAIN);
+  wc_MAIN->Button(wcbkCancel)->setText(Q("Megszakít"));
   CreateActions();
   CreatePages();
   CreateSystemButtons();
@@ -158,7 +198,7 @@ Tfrm_MAIN::Tfrm_MAIN(QWidget* AParent) : QWidget(AParent) {
     FFirmListObserver = std::make_unique<TFirmListObserver>([this] { FillFirmList(); });
     dm_MAIN->tbl_FIRMS.AddObserver(FFirmListObserver.get());
   }
-  resize(920, 640);
+  resize(1000, 660);
   FormCreate();
   UpdateWizardButtons();
 }
@@ -252,6 +292,8 @@ void Tfrm_MAIN::CreateWelcomePage() {
   lb_MAKEREMAIL = new QLabel(Q("e-mail: ") + Q(TLY_SUPPORT_EMAIL), ly_WELCOMEBOTTOM);
   for (QLabel* link : {img_LOGO, lb_MAKERNAME, lb_MAKERADDRESS, lb_MAKEREMAIL})
     link->setCursor(Qt::PointingHandCursor);
+  // The logo is a setting of the build; without one its place is not kept.
+  img_LOGO->setVisible(false);
   bottom->addWidget(img_LOGO, 0, 0, 4, 1, Qt::AlignTop);
   bottom->addWidget(lb_SUPPORTEDBY, 0, 1);
   bottom->addWidget(lb_MAKERNAME, 1, 1);
@@ -263,37 +305,41 @@ void Tfrm_MAIN::CreateWelcomePage() {
 
 void Tfrm_MAIN::CreatePreloadSetPage() {
   auto* page = wcp_PRELOADSET;
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(24, 16, 24, 16);
-  layout->setSpacing(8);
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(24, 16, 24, 16);
+  // One grid for both groups, so that their labels and fields line up.
+  auto* grid = new QGridLayout();
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(8);
+  grid->setColumnStretch(2, 1);
+  int row = 0;
+  auto addRow = [&](const char* ALabel, QWidget* AField, int AColumnSpan = 1) {
+    grid->addWidget(new QLabel(Q(ALabel), page), row, 0);
+    grid->addWidget(AField, row++, 1, 1, AColumnSpan);
+  };
 
-  layout->addWidget(SeparatorLabel("LEKÉRDEZÉSI IDŐSZAK MEGADÁSA", page));
-  auto* period = new QFormLayout();
+  grid->addWidget(SeparatorLabel("LEKÉRDEZÉSI IDŐSZAK MEGADÁSA", page), row++, 0, 1, 3);
   de_KEZDETE = new TqevDateEdit(page);
   de_VEGE = new TqevDateEdit(page);
+  for (TqevDateEdit* edit : {de_KEZDETE, de_VEGE}) edit->setMinimumWidth(150);
   cb_DATETYPE = new QComboBox(page);
   cb_DATETYPE->addItems({Q("NAV-hoz bekerülés dátuma"), Q("Számla kelte")});
   cb_DATETYPE->setCurrentIndex(1);
-  period->addRow(Q("Kezdete"), de_KEZDETE);
-  period->addRow(Q("Vége"), de_VEGE);
-  period->addRow(Q("Lekérdezési dátum típusa"), cb_DATETYPE);
-  layout->addLayout(period);
+  addRow("Kezdete", de_KEZDETE);
+  addRow("Vége", de_VEGE);
+  addRow("Lekérdezési dátum típusa", cb_DATETYPE);
   lb_DATEINFO = new QLabel(page);
   lb_DATEINFO->setWordWrap(true);
   QFont infoFont = lb_DATEINFO->font();
   infoFont.setBold(true);
   lb_DATEINFO->setFont(infoFont);
-  layout->addWidget(lb_DATEINFO);
+  grid->addWidget(lb_DATEINFO, row++, 0, 1, 3);
 
-  layout->addSpacing(12);
-  layout->addWidget(SeparatorLabel("CÉG KIVÁLASZTÁSA IMPORTÁLÁSHOZ", page));
-  auto* firm = new QFormLayout();
+  grid->setRowMinimumHeight(row++, 12);
+  grid->addWidget(SeparatorLabel("CÉG KIVÁLASZTÁSA IMPORTÁLÁSHOZ", page), row++, 0, 1, 3);
   cb_FIRM = new QComboBox(page);
-  cb_FIRM->setMinimumWidth(360);
-  cb_SZAMLATIPUS = new QComboBox(page);
-  cb_SZAMLATIPUS->addItems({Q("Vevő számlák"), Q("Szállító számlák")});
-  cb_SZAMLATIPUS->setCurrentIndex(-1);
-  firm->addRow(Q("Cég"), cb_FIRM);
+  cb_FIRM->setMinimumWidth(420);
+  addRow("Cég", cb_FIRM, 2);
   auto* buttons = new QHBoxLayout();
   btn_FIRM_INSERT = ActionButton(a_FIRM_INSERT, Qt::ToolButtonTextBesideIcon, page);
   btn_FIRM_EDIT = ActionButton(a_FIRM_EDIT, Qt::ToolButtonTextBesideIcon, page);
@@ -302,10 +348,13 @@ void Tfrm_MAIN::CreatePreloadSetPage() {
   for (QToolButton* button : {btn_FIRM_INSERT, btn_FIRM_EDIT, btn_FIRM_DELETE, btn_FIRM_REFRESH})
     buttons->addWidget(button);
   buttons->addStretch(1);
-  firm->addRow(QString(), buttons);
-  firm->addRow(Q("Számla típusa"), cb_SZAMLATIPUS);
-  layout->addLayout(firm);
-  layout->addStretch(1);
+  grid->addLayout(buttons, row++, 1, 1, 2);
+  cb_SZAMLATIPUS = new QComboBox(page);
+  cb_SZAMLATIPUS->addItems({Q("Vevő számlák"), Q("Szállító számlák")});
+  cb_SZAMLATIPUS->setCurrentIndex(-1);
+  addRow("Számla típusa", cb_SZAMLATIPUS);
+  outer->addLayout(grid);
+  outer->addStretch(1);
 
   de_KEZDETE->OnEditValueChanged = [this] { de_KEZDETEPropertiesEditValueChanged(); };
   connect(cb_FIRM, &QComboBox::currentIndexChanged, this, [this] { cb_FIRMPropertiesEditValueChanged(); });
@@ -322,8 +371,61 @@ void Tfrm_MAIN::CreatePreloadPage() {
   tv_PRELOAD->setRootIsDecorated(false);
   tv_PRELOAD->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tv_PRELOAD->setUniformRowHeights(true);
+  tv_PRELOAD->setItemDelegate(new TPreloadCellDelegate(
+      [this](const QModelIndex& ACell, QString& AText) {
+        if (ACell.column() == col_PL_NETTO) col_PL_NETTOGetDisplayText(ACell.column(), ACell, AText);
+      },
+      tv_PRELOAD));
+  if (dm_MAIN) {
+    ds_PRELOAD = new platform::ui::DataSetModel(&dm_MAIN->mem_PRELOAD, this);
+    ds_PRELOAD->SetReadOnly(true);
+    tv_PRELOAD->setModel(ds_PRELOAD);
+    // The rows keep the order of the answers until the user sorts by a column.
+    tv_PRELOAD->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    tv_PRELOAD->setSortingEnabled(true);
+    connect(ds_PRELOAD, &QAbstractItemModel::modelReset, this, [this] { SetupPreloadColumns(); });
+  }
+  SetupPreloadColumns();
   gridLayout->addWidget(tv_PRELOAD);
   layout->addWidget(gr_PRELOAD);
+}
+
+void Tfrm_MAIN::SetupPreloadColumns() {
+  const struct {
+    int* Column;
+    const char* Field;
+    bool Visible;
+  } columns[] = {{&col_PL_SZAMLASZAM, "SZAMLASZAM", true}, {&col_PL_KELTE, "KELTE", true},
+                 {&col_PL_FIZHAT, "FIZHAT", true},         {&col_PL_TELJIDO, "TELJIDO", true},
+                 {&col_PL_PARTNER, "PARTNERNEV", true},    {&col_PL_ADOSZAM, "PADOSZAM", true},
+                 {&col_PL_FIZMOD, "FIZMOD", true},         {&col_PL_NETTO, "NETTO", true},
+                 {&col_PL_DEVIZANEM, "DEVIZANEM", false},  {&col_PL_INSDATE, "INSDATE", false},
+                 {&col_PL_BATCHINDEX, "BATCHINDEX", false}};
+  // The columns are the table's fields in their defined order, open or not.
+  const std::vector<platform::sqlite::TFieldDef> none;
+  const std::vector<platform::sqlite::TFieldDef>& defs = dm_MAIN ? dm_MAIN->mem_PRELOAD.FieldDefs : none;
+  for (const auto& c : columns) {
+    *c.Column = -1;
+    for (size_t i = 0; i < defs.size(); ++i)
+      if (defs[i].Name == c.Field) *c.Column = static_cast<int>(i);
+  }
+  // An invoice number is unique only with its issuer and batch.
+  tv_PRELOAD->SetKeyColumns({col_PL_SZAMLASZAM, col_PL_ADOSZAM, col_PL_BATCHINDEX});
+  QHeaderView* header = tv_PRELOAD->header();
+  if (header->count() < static_cast<int>(defs.size()) || defs.empty()) return;
+  int visual = 0;
+  for (const auto& c : columns) {
+    if (*c.Column < 0) continue;
+    header->moveSection(header->visualIndex(*c.Column), visual++);
+    tv_PRELOAD->setColumnHidden(*c.Column, !c.Visible);
+  }
+  // The partner's name takes what the fixed columns leave; a cut name shows whole in the cell's hint.
+  const std::pair<int, int> widths[] = {{col_PL_SZAMLASZAM, 130}, {col_PL_KELTE, 100},   {col_PL_FIZHAT, 100},
+                                        {col_PL_TELJIDO, 100},    {col_PL_ADOSZAM, 105}, {col_PL_FIZMOD, 80},
+                                        {col_PL_NETTO, 130}};
+  for (const auto& [column, width] : widths) header->resizeSection(column, width);
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(col_PL_PARTNER, QHeaderView::Stretch);
 }
 
 void Tfrm_MAIN::CreateImportPage() {
@@ -403,6 +505,7 @@ void Tfrm_MAIN::CreateSystemButtons() {
 void Tfrm_MAIN::FormCreate() {
   FConverterSettingsFrame = nullptr;
   FConverterSettings.reset();
+  ProcessCommandLine(FCommandLine);
   a_SYS_DEBUG->setVisible(AppConfig && AppConfig->ShowDebug);
   btn_DEBUG->setVisible(a_SYS_DEBUG->isVisible());
   SetFormCaption();
@@ -674,7 +777,7 @@ void Tfrm_MAIN::cb_FIRMPropertiesEditValueChanged() {
 // Firm actions
 
 bool Tfrm_MAIN::ExecuteFirmDialog() {
-  return false;
+  return Tfrm_CEGMOD::Execute(&dm_MAIN->tbl_FIRMS);
 }
 
 bool Tfrm_MAIN::InsertFirm(bool AMainFirm) {
@@ -754,7 +857,21 @@ void Tfrm_MAIN::col_PL_NETTOGetDisplayText(int AColumn, const QModelIndex& AReco
 }
 
 std::unique_ptr<TImportInvoiceList> Tfrm_MAIN::CreateSelectedInvoices() {
-  return nullptr;
+  std::vector<TSelectedInvoiceRecord> selected;
+  if (!TqevTableViewSelectionHelper::GetSelectedValues(tv_PRELOAD, "", selected)) return nullptr;
+  auto invoices = std::make_unique<TImportInvoiceList>();
+  for (const TSelectedInvoiceRecord& record : selected) {
+    auto* invoice = new TImportInvoice();
+    invoices->Add(invoice);
+    invoice->SetInvoiceNumber(record.SZAMLASZAM);
+    invoice->SetBatchIndex(record.BATCHINDEX);
+    invoice->SetDirection(FPreloadParams.Direction);
+    invoice->SetInsDate(record.INSDATE);
+    TImportInvoicePartner* partner =
+        FPreloadParams.Direction == idInBound ? invoice->Supplier() : invoice->Customer();
+    partner->SetTaxNumber(record.PADOSZAM);
+  }
+  return invoices;
 }
 
 void Tfrm_MAIN::LoadInvoiceFile(const std::string& AFileName) {

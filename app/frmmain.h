@@ -19,12 +19,12 @@
 #include "noi.core.validation.h"
 #include "noi.core.xml.h"
 #include "platform.sqlite.dataset.h"
+#include "platform.ui.datasetmodel.h"
 #include "qev.components.webupdate2.h"
 #include "qevvcl.devexpress.gridhelpers.h"
 #include "qevvcl.devexpress.task.h"
 #include "qevvcl.devexpress.wizard.h"
 
-class QAbstractItemModel;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -39,7 +39,7 @@ class TqevLayout;
 
 class Tfrm_MAIN : public QWidget {
 public:
-  // Builds every control, then runs FormCreate.
+  // Builds every control, then runs FormCreate on the process's command line.
   explicit Tfrm_MAIN(QWidget* AParent = nullptr);
   ~Tfrm_MAIN() override;
 
@@ -79,7 +79,7 @@ public:
   // Preview page: the grid over the preview table; the columns are the model's columns.
   QWidget* gr_PRELOAD;
   TqevTableView* tv_PRELOAD;
-  QAbstractItemModel* ds_PRELOAD = nullptr;
+  platform::ui::DataSetModel* ds_PRELOAD = nullptr;
   int col_PL_SZAMLASZAM = -1;
   int col_PL_KELTE = -1;
   int col_PL_FIZHAT = -1;
@@ -154,6 +154,9 @@ public:
   void WMAfterShow();
 
 protected:
+  // The same on the given command-line arguments (without the program name).
+  Tfrm_MAIN(std::vector<std::string> ACommandLine, QWidget* AParent);
+
   void showEvent(QShowEvent* AEvent) override;
   void closeEvent(QCloseEvent* AEvent) override;
 
@@ -238,6 +241,9 @@ private:
   void CreateFinishPage();
   void CreateSystemButtons();
   void FillFirmList();
+  // Finds the preview columns by field name and gives them their order, visibility and display text;
+  // again whenever the preview table opens, as its columns come with it.
+  void SetupPreloadColumns();
   // Appends a firm row and opens the firm dialog on it; true when it saved. The new firm is chosen.
   bool InsertFirm(bool AMainFirm);
   // The firm dialog on the row in edit; a row the dialog left in edit is cancelled.
@@ -248,6 +254,7 @@ private:
   // The invoice file road of the preview page: the file's invoices, then the conversion settings.
   void OpenInvoiceFile();
 
+  std::vector<std::string> FCommandLine;
   // Keeps cb_FIRM's items in step with the rows of tbl_FIRMS.
   std::unique_ptr<platform::sqlite::IDataSetObserver> FFirmListObserver;
 };

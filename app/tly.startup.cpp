@@ -12,13 +12,14 @@
 #include "platform.ui.mainthread.h"
 #include "qev.core.dialogs.h"
 #include "qevvcl.application.h"
+#include "qevvcl.devexpress.gridhelpers.h"
 #include "qevvcl.dialogs.h"
 
 #include "common.appconfig.h"
 #include "common.dbconfig.h"
 #include "common.feladas.h"
-#include "common.types.h"
 #include "common.masks.h"
+#include "common.types.h"
 #include "converter.armada.h"
 #include "converter.corvell.h"
 #include "converter.frames.h"
@@ -131,6 +132,7 @@ int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
   InstallMessageDialogService();
   // The tasks' begin and end steps and their progress texts run through it.
   platform::ui::InstallMainThreadQueue();
+  InitializeGridHelpers();
   InstallQtHungarianTranslation();
   // The settings panels of the output formats, made by converter code.
   RegisterConverterSettingFrames();
@@ -149,6 +151,7 @@ int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
     frm_MAIN = nullptr;
   }
   dataModule.reset();
+  FinalizeGridHelpers();
   try {
     FinalizeModules();
   } catch (const std::exception&) {

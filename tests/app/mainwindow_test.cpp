@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,10 @@ namespace {
 // The window with its protected parts open to the tests and a scripted firm dialog.
 class TTestMain : public Tfrm_MAIN {
 public:
+  // The test program's own arguments are not the window's.
+  explicit TTestMain(std::vector<std::string> ACommandLine = {})
+      : Tfrm_MAIN(std::move(ACommandLine), nullptr) {}
+  using Tfrm_MAIN::col_PL_NETTOGetDisplayText;
   using Tfrm_MAIN::CreateSelectedInvoices;
   using Tfrm_MAIN::FInvoices;
   using Tfrm_MAIN::FPreloadErrors;
@@ -78,19 +84,21 @@ protected:
     SetDialogService(dialogs);
     platform::threading::SetMainThreadQueue(queue);
     platform::types::SetClock(FixedNow);
+    InitializeGridHelpers();
     dm = std::make_unique<Tdm_MAIN>();
   }
   void TearDown() override {
     window.reset();
     dm.reset();
+    FinalizeGridHelpers();
     platform::types::SetClock(nullptr);
     platform::threading::SetMainThreadQueue(nullptr);
     SetDialogService(nullptr);
     AppConfig->SetInputFileName("");
   }
 
-  TTestMain& Open() {
-    window = std::make_unique<TTestMain>();
+  TTestMain& Open(std::vector<std::string> ACommandLine = {}) {
+    window = std::make_unique<TTestMain>(std::move(ACommandLine));
     return *window;
   }
 
@@ -149,6 +157,7 @@ TEST_F(MainWindow, ButtonMasksByPage) {
     return kinds;
   };
   EXPECT_EQ(shown(), "1");  // the welcome page when the window opens
+  EXPECT_EQ(w.wc_MAIN->Button(wcbkCancel)->text().toStdString(), "Megszakít");
   const struct {
     TqevWizardControlPage* Page;
     const char* Buttons;
@@ -278,7 +287,9 @@ TEST_F(MainWindow, CreationChoosesTheDefaultsAndTheOnlyFirm) {
 TEST_F(MainWindow, TwoFirmsLeaveTheChoiceToTheUser) {
   AddFirm("Alfa", "12345678-1-12", true);
   AddFirm("Beta", "87654321-2-42");
-  TTestMain& w = Open();
+  TTestMain& w = Open({"/R"});
+  EXPECT_FALSE(w.a_SYS_DEBUG->isVisible());
+  EXPECT_TRUE(w.btn_DEBUG->isHidden());
   EXPECT_EQ(w.cb_FIRM->count(), 2);
   EXPECT_EQ(w.SelectedFirmId(), std::nullopt);
   EXPECT_FALSE(w.a_FIRM_EDIT->isEnabled() || w.a_FIRM_DELETE->isEnabled());
@@ -436,9 +447,9 @@ TEST_F(MainWindow, FirmInsertAndEditThroughTheDialog) {
 class InvoiceFile : public MainWindow {
 protected:
   // Alfa chosen with the default period, so the parameters pass their check.
-  TTestMain& OpenOnParameters() {
+  TTestMain& OpenOnParameters(std::vector<std::string> ACommandLine = {}) {
     AddFirm("Alfa", "12345678-1-12", true);
-    TTestMain& w = Open();
+    TTestMain& w = Open(std::move(ACommandLine));
     EXPECT_TRUE(w.wc_MAIN->SetActivePage(w.wcp_PRELOADSET));
     return w;
   }
@@ -468,8 +479,10 @@ TEST_F(InvoiceFile, TheFilesInvoicesGoStraightToTheConversionSettings) {
     invoices[1]->Lines()->operator[](0)->SetLineNetAccountNumber(Variant(std::string("466")));
     JSonSerializeToFile(&invoices, true, file, true);
   }
-  TTestMain& w = OpenOnParameters();
-  AppConfig->SetInputFileName(file);
+  // The command line names the file; its debug switch shows the debug button.
+  TTestMain& w = OpenOnParameters({"/D", "/LO:" + file});
+  EXPECT_TRUE(w.a_SYS_DEBUG->isVisible());
+  EXPECT_FALSE(w.btn_DEBUG->isHidden());
   EXPECT_EQ(EnterPreview(w), std::vector<TqevWizardControlPage*>{w.wcp_CONVERTSET});
   EXPECT_EQ(w.wc_MAIN->ActivePage(), w.wcp_CONVERTSET);
   ASSERT_NE(w.FInvoices, nullptr);
@@ -514,6 +527,107 @@ TEST_F(InvoiceFile, AFileWithoutInvoicesIsAnErrorNamingIt) {
     EXPECT_EQ(w.FInvoices, nullptr);
     w.wc_MAIN->OnPageChanged = [&w] { w.wc_MAINPageChanged(); };
   }
+}
+
+}  // namespace
+
+namespace {
+
+class Preview : public MainWindow {
+protected:
+  struct TRow {
+    const char* Number;
+    const char* TaxNumber;
+    int BatchIndex;
+    const char* Currency;  // nullptr: Null
+    double Netto;
+  };
+  TTestMain& OpenWithRows(std::initializer_list<TRow> ARows) {
+    TTestMain& w = Open();
+    TDataSet& rows = dm->mem_PRELOAD;
+    rows.CreateDataSet();
+    int day = 1;
+    for (const TRow& row : ARows) {
+      rows.Append();
+      rows.FieldByName("SZAMLASZAM").SetAsString(row.Number);
+      rows.FieldByName("PADOSZAM").SetAsString(row.TaxNumber);
+      rows.FieldByName("BATCHINDEX").SetAsInteger(row.BatchIndex);
+      rows.FieldByName("INSDATE").SetAsFloat(platform::types::EncodeDateTime(2024, 2, day++, 10, 30, 0, 0));
+      if (row.Currency) rows.FieldByName("DEVIZANEM").SetAsString(row.Currency);
+      rows.FieldByName("NETTO").SetAsFloat(row.Netto);
+      rows.Post();
+    }
+    return w;
+  }
+  void Select(TTestMain& w, std::initializer_list<int> ARows) {
+    TqevTableViewSelectionHelper::ActivateMultiSelect(w.tv_PRELOAD);
+    const std::vector<QModelIndex> records = w.tv_PRELOAD->Records();
+    for (int row : ARows) w.tv_PRELOAD->SetSelected(w.tv_PRELOAD->KeyOf(records[size_t(row)]), true);
+  }
+};
+
+TEST_F(Preview, ColumnsInTheirOrderWithTheHiddenOnes) {
+  TTestMain& w = OpenWithRows({{"A-1", "11111111-1-11", 0, "HUF", 10}});
+  QHeaderView* header = w.tv_PRELOAD->header();
+  std::vector<std::string> visible;
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int column = header->logicalIndex(visual);
+    if (!header->isSectionHidden(column))
+      visible.push_back(
+          w.ds_PRELOAD->headerData(column, Qt::Horizontal, Qt::UserRole).toString().toStdString());
+  }
+  EXPECT_EQ(visible, (std::vector<std::string>{"SZAMLASZAM", "KELTE", "FIZHAT", "TELJIDO", "PARTNERNEV",
+                                               "PADOSZAM", "FIZMOD", "NETTO"}));
+  for (int column : {w.col_PL_DEVIZANEM, w.col_PL_INSDATE, w.col_PL_BATCHINDEX})
+    EXPECT_TRUE(header->isSectionHidden(column));
+  EXPECT_FALSE(w.ds_PRELOAD->flags(w.ds_PRELOAD->index(0, w.col_PL_PARTNER)) & Qt::ItemIsEditable);
+}
+
+TEST_F(Preview, NetAmountShowsWithItsCurrency) {
+  TTestMain& w = OpenWithRows(
+      {{"A-1", "1", 0, "EUR", 1234567.891}, {"A-2", "2", 0, "HUF", -0.5}, {"A-3", "3", 0, nullptr, 99}});
+  auto text = [&](int ARow) {
+    const QModelIndex cell = w.ds_PRELOAD->index(ARow, w.col_PL_NETTO);
+    QString shown = "default";
+    w.col_PL_NETTOGetDisplayText(w.col_PL_NETTO, cell, shown);
+    return shown.toStdString();
+  };
+  EXPECT_EQ(text(0), "1\u00A0234\u00A0567,89 EUR");
+  EXPECT_EQ(text(1), "-0,50 HUF");
+  EXPECT_EQ(text(2), "default");  // no currency: the grid's own text
+}
+
+TEST_F(Preview, SelectedInvoicesComeInSelectionOrder) {
+  // Two issuers may use one invoice number; the batch index tells modifications apart.
+  TTestMain& w = OpenWithRows({{"A-1", "11111111-1-11", 0, "HUF", 1},
+                               {"A-2", "11111111-1-11", 0, "HUF", 2},
+                               {"A-1", "22222222-2-22", 0, "HUF", 3},
+                               {"A-3", "33333333-3-33", 2, "HUF", 4}});
+  EXPECT_EQ(w.CreateSelectedInvoices(), nullptr);  // nothing selected
+
+  Select(w, {3, 0, 2});
+  w.FPreloadParams.Direction = idInBound;
+  std::unique_ptr<TImportInvoiceList> invoices = w.CreateSelectedInvoices();
+  ASSERT_NE(invoices, nullptr);
+  std::vector<std::string> got;
+  for (TImportInvoice* invoice : *invoices) {
+    EXPECT_EQ(invoice->Direction(), idInBound);
+    EXPECT_EQ(invoice->Customer()->TaxNumber(), "");
+    got.push_back(invoice->InvoiceNumber() + " " + invoice->Supplier()->TaxNumber() + " " +
+                  std::to_string(invoice->BatchIndex()));
+  }
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"A-3 33333333-3-33 2", "A-1 11111111-1-11 0", "A-1 22222222-2-22 0"}));
+  EXPECT_EQ(double((*invoices)[0]->InsDate()),
+            double(platform::types::EncodeDateTime(2024, 2, 4, 10, 30, 0, 0)));
+
+  // Outbound: the tax number is the customer's.
+  w.FPreloadParams.Direction = idOutbound;
+  invoices = w.CreateSelectedInvoices();
+  ASSERT_EQ(invoices->Count(), 3);
+  EXPECT_EQ((*invoices)[0]->Customer()->TaxNumber(), "33333333-3-33");
+  EXPECT_EQ((*invoices)[0]->Supplier()->TaxNumber(), "");
+  EXPECT_EQ((*invoices)[0]->Direction(), idOutbound);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform.threading.mainthread.h"
+#include "platform.ui.texts.h"
 
 TqevWizardControlPage::TqevWizardControlPage(TqevWizardControl* AWizard)
     : QWidget(nullptr), FWizard(AWizard) {}
@@ -58,10 +59,11 @@ TqevWizardControl::TqevWizardControl(QWidget* AParent) : QWidget(AParent) {
   FButtonBar = new QHBoxLayout();
   FButtonBar->setContentsMargins(12, 10, 12, 10);
   FButtonBar->addStretch(1);
-  const char* const captions[WizardButtonKindCount] = {"< Vissza", "Tovább >", "Megszakít", "Súgó",
-                                                       "Befejez"};
+  // The toolkit's texts, in Hungarian once the program has installed them.
+  const char* const captions[WizardButtonKindCount] = {"&Back", "&Next", "&Cancel", "&Help", "&Finish"};
   for (int kind = 0; kind < WizardButtonKindCount; ++kind) {
-    FButtons[kind] = new QPushButton(QString::fromUtf8(captions[kind]), this);
+    FButtons[kind] =
+        new QPushButton(QString::fromStdString(platform::ui::ToolkitText("wizard", captions[kind])), this);
     FButtons[kind]->setMinimumWidth(96);
     FButtonBar->addWidget(FButtons[kind]);
     connect(FButtons[kind], &QPushButton::clicked, this, [this, kind] { ClickButton(kind); });

@@ -41,9 +41,10 @@ private:
 };
 
 // A wizard: a header with the active page's title and description, the pages, and a row of buttons
-// by kind. Back and Next step through the pages unless a click handler handles the click; every page
-// change asks OnPageChanging first. A page change asked for while another one is under way (from its
-// changing or changed handler) is queued on the main-thread queue, so handlers never run nested.
+// by kind (Help hidden, Finish shown on every page). Back and Next step through the pages unless a click
+// handler handles the click; every page change asks OnPageChanging first. A page change asked for while
+// another one is under way (from its changing or changed handler) is queued on the main-thread queue, so
+// handlers never run nested.
 class TqevWizardControl : public QWidget {
 public:
   using TPageChangingEvent = std::function<void(TqevWizardControlPage* ANewPage, bool& AAllow)>;

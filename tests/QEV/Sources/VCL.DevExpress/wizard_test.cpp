@@ -8,6 +8,7 @@
 
 #include "platform.threading.manualqueue.h"
 #include "qevvcl.devexpress.wizard.h"
+#include "qevvcl.hungarian.h"
 #include "qt_test_app.h"
 
 namespace {
@@ -59,24 +60,28 @@ protected:
 };
 
 TEST_F(WizardTest, ButtonsByKindWithTheirCaptionsAndVisibility) {
-  FWizard->show();
+  // The captions are the toolkit's texts, as the program installs them.
+  HungarianWizardTexts();
+  TqevWizardControl wizard;
+  wizard.AddPage("ONE", "one");
+  wizard.show();
   const struct {
     int Kind;
     const char* Caption;
     bool Visible;
-  } cases[] = {{wcbkBack, "< Vissza", true},
-               {wcbkNext, "Tovább >", true},
-               {wcbkCancel, "Megszakít", true},
-               {wcbkHelp, "Súgó", false},
-               {wcbkFinish, "Befejez", true}};
+  } cases[] = {{wcbkBack, "Vissza", true},
+               {wcbkNext, "Következő", true},
+               {wcbkCancel, "Mégsem", true},
+               {wcbkHelp, "Segítség", false},
+               {wcbkFinish, "Be&fejez", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Kind);
-    ASSERT_NE(FWizard->Button(c.Kind), nullptr);
-    EXPECT_EQ(FWizard->Button(c.Kind)->text().toStdString(), c.Caption);
-    EXPECT_EQ(FWizard->Button(c.Kind)->isVisible(), c.Visible);
+    ASSERT_NE(wizard.Button(c.Kind), nullptr);
+    EXPECT_EQ(wizard.Button(c.Kind)->text().toStdString(), c.Caption);
+    EXPECT_EQ(wizard.Button(c.Kind)->isVisible(), c.Visible);
   }
-  EXPECT_EQ(FWizard->Button(-1), nullptr);
-  EXPECT_EQ(FWizard->Button(5), nullptr);
+  EXPECT_EQ(wizard.Button(-1), nullptr);
+  EXPECT_EQ(wizard.Button(5), nullptr);
 }
 
 TEST_F(WizardTest, NextAndBackStepThroughThePagesWithTheirHeaders) {
