@@ -7,6 +7,7 @@
 #include "frmmain.h"
 #include "platform.crash.h"
 #include "platform.rtl.folders.h"
+#include "platform.ui.mainthread.h"
 #include "qev.core.dialogs.h"
 #include "qevvcl.application.h"
 #include "qevvcl.dialogs.h"
@@ -120,6 +121,8 @@ int RunTly(int argc, char** argv, std::function<void()> AAfterFirstShow) {
 
   TTlyApplication application(argc, argv);
   InstallMessageDialogService();
+  // The tasks' begin and end steps and their progress texts run through it.
+  platform::ui::InstallMainThreadQueue();
   InstallQtHungarianTranslation();
   // The settings panels of the output formats, made by converter code.
   RegisterConverterSettingFrames();

@@ -13,18 +13,17 @@
 
 using namespace platform::rtti;
 
-namespace {
-
-bool IsAssigned(const Variant& AAccount) {
-  return !VarIsNullOrEmpty(AAccount);
-}
-
-// The picture "#,##0.00 " followed by the currency code, under the user's regional settings.
 std::string FormatAmount(Currency AValue, const std::string& ACurrencyCode) {
   const auto& settings = platform::text::FormatSettings();
   return noi::amounts::RoundRatio(AValue.Raw(), Currency::Scale, 2, noi::amounts::rmAwayFromZero)
              .ToStringFixed(2, settings.DecimalSeparator, settings.ThousandSeparator) +
          " " + ACurrencyCode;
+}
+
+namespace {
+
+bool IsAssigned(const Variant& AAccount) {
+  return !VarIsNullOrEmpty(AAccount);
 }
 
 std::string Posting(const Variant& ADebit, const Variant& ACredit, Currency AAmount,
@@ -684,5 +683,7 @@ void RegisterReaderInvoiceTypes() {
         .Property("NoData", &I::NoData, &I::SetNoData, mvPublic)
         .ReadOnlyProperty("RoundDigit", &I::RoundDigit, mvPublic)
         .Property("GrossAccountNumber", &I::GrossAccountNumber, &I::SetGrossAccountNumber, mvPublic);
+    // The invoice file of the command line and the debug file of all invoices hold this list.
+    RegisterObjectList<I>();
   });
 }

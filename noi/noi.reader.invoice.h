@@ -61,6 +61,9 @@ struct TAfaSzazSummaryRecord {
 
 class TImportInvoice;
 
+// An amount by the picture "#,##0.00 " followed by the currency code, under the user's regional settings.
+std::string FormatAmount(Currency AValue, const std::string& ACurrencyCode);
+
 // Accessors of a field F<Name> under the property name <Name>.
 #define NOI_INVOICE_PROPERTY(Type, Name) \
   const Type& Name() const {             \
