@@ -13,13 +13,6 @@
 
 using namespace platform::rtti;
 
-std::string FormatAmount(Currency AValue, const std::string& ACurrencyCode) {
-  const auto& settings = platform::text::FormatSettings();
-  return noi::amounts::RoundRatio(AValue.Raw(), Currency::Scale, 2, noi::amounts::rmAwayFromZero)
-             .ToStringFixed(2, settings.DecimalSeparator, settings.ThousandSeparator) +
-         " " + ACurrencyCode;
-}
-
 namespace {
 
 bool IsAssigned(const Variant& AAccount) {
@@ -28,7 +21,8 @@ bool IsAssigned(const Variant& AAccount) {
 
 std::string Posting(const Variant& ADebit, const Variant& ACredit, Currency AAmount,
                     const std::string& ACurrency) {
-  return "T" + VarToStr(ADebit) + " - K" + VarToStr(ACredit) + " : " + FormatAmount(AAmount, ACurrency);
+  return "T" + VarToStr(ADebit) + " - K" + VarToStr(ACredit) + " : " +
+         FormatInvoiceAmount(AAmount, ACurrency);
 }
 
 // 27 % of the net amount to the cent, halves away from zero, computed exactly.
@@ -41,6 +35,17 @@ bool HasEUTaxNumber(const TImportInvoicePartner* APartner) {
 }
 
 }  // namespace
+
+std::string FormatAmount(Currency AValue, const std::string& ACurrencyCode) {
+  return FormatInvoiceAmount(AValue, ACurrencyCode);
+}
+
+std::string FormatInvoiceAmount(Currency AValue, const std::string& ACurrencyCode) {
+  const auto& settings = platform::text::FormatSettings();
+  return noi::amounts::RoundRatio(AValue.Raw(), Currency::Scale, 2, noi::amounts::rmAwayFromZero)
+             .ToStringFixed(2, settings.DecimalSeparator, settings.ThousandSeparator) +
+         " " + ACurrencyCode;
+}
 
 TLineGroupCodes AllLineGroupCodes() {
   TLineGroupCodes codes;

@@ -341,6 +341,9 @@ private:
 
 #undef NOI_INVOICE_PROPERTY
 
+// The picture "#,##0.00 " followed by the currency code, under the user's regional settings.
+std::string FormatInvoiceAmount(Currency AValue, const std::string& ACurrencyCode);
+
 // Describes the unit's types (and the wire enumerations they use) to the type registry: fields with
 // their document names (ElementAttribute) or NonSerialized, and the properties. Safe to call more
 // than once.

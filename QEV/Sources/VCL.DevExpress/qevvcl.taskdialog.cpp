@@ -177,7 +177,11 @@ QWidget* TqevInputContentProperties::CreateControl(QWidget* AParent, TqevMessage
 
 QWidget* TqevcxMaskEditContentProperties::CreateControl(QWidget* AParent, TqevMessageForm&) {
   auto* edit = new QLineEdit(AParent);
-  if (!EditMask.empty()) edit->setInputMask(Q(EditMask));
+  const bool regularExpression = Maskkind == MaskKindRegExpr || Maskkind == MaskKindRegExprEx;
+  if (!EditMask.empty() && regularExpression)
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(Q(EditMask)), edit));
+  else if (!EditMask.empty())
+    edit->setInputMask(Q(EditMask));
   edit->setText(Q(Value));
   edit->resize(std::max(edit->sizeHint().width(), 121), edit->sizeHint().height());
   QObject::connect(edit, &QLineEdit::textChanged,

@@ -113,9 +113,15 @@ public:
   bool IsLabelOnly() const override { return false; }
   QWidget* CreateControl(QWidget* AParent, TqevMessageForm& AForm) override;
 
-  // A Qt input mask ("" = free text).
+  // The pack's mask kinds: a standard mask is a Qt input mask, the two regular-expression kinds take
+  // EditMask as the expression the whole text must match.
+  static constexpr int MaskKindStandard = 0;
+  static constexpr int MaskKindRegExpr = 1;
+  static constexpr int MaskKindRegExprEx = 2;
+
+  // "" = free text.
   std::string EditMask;
-  int Maskkind = 0;
+  int Maskkind = MaskKindStandard;
   std::string Value;
 };
 
