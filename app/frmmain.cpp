@@ -154,6 +154,7 @@ Tfrm_MAIN::Tfrm_MAIN(QWidget* AParent) : QWidget(AParent) {
                                       const std::string& ADescription) {
     wu_MAINEndCheckVersion(AExists, AWebFilePath, ADescription);
   });
+  ConnectWelcomeLinks();
   if (dm_MAIN) {
     FFirmListObserver = std::make_unique<TFirmListObserver>([this] { FillFirmList(); });
     dm_MAIN->tbl_FIRMS.AddObserver(FFirmListObserver.get());

@@ -56,11 +56,11 @@ protected:
     });
     timer->start();
   }
-  // Runs the event loop until ADone holds, for at most ten seconds.
-  static bool ProcessUntil(const std::function<bool()>& ADone) {
+  // Runs the event loop until ADone holds, for at most AMilliseconds.
+  static bool ProcessUntil(const std::function<bool()>& ADone, int AMilliseconds = 10000) {
     QElapsedTimer clock;
     clock.start();
-    while (!ADone() && clock.elapsed() < 10000) {
+    while (!ADone() && clock.elapsed() < AMilliseconds) {
       QApplication::processEvents(QEventLoop::AllEvents, 10);
       QThread::msleep(2);
     }
