@@ -6,6 +6,7 @@
 #include "frmmain.h"
 #include "platform.crash.h"
 #include "platform.text.format.h"
+#include "platform.ui.dbedit.h"
 #include "qev.core.dialogs.h"
 
 TTlyApplication::TTlyApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -29,6 +30,8 @@ std::string ReportException(const std::exception_ptr& AException, const std::str
   try {
     std::rethrow_exception(AException);
   } catch (const ETLYException& e) {
+    text = e.what();
+  } catch (const platform::ui::EcxEditValidationError& e) {
     text = e.what();
   } catch (const std::exception& e) {
     const std::string report = platform::crash::WriteReport(AWhere, AException);

@@ -1,4 +1,5 @@
 #include "tly.startup.h"
+#include "common.masks.h"
 
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "common.appconfig.h"
 #include "common.dbconfig.h"
 #include "common.feladas.h"
+#include "common.masks.h"
 #include "converter.armada.h"
 #include "converter.corvell.h"
 #include "converter.frames.h"
@@ -88,6 +90,7 @@ void InitializeModules() {
 }
 
 void FinalizeModules() {
+  FreeEditValidator();
   UnregisterTaskDialogContents();
   TCustomConverter::ClearWriters();
   FinalizeNOIReader();
