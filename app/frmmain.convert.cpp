@@ -19,6 +19,7 @@
 #include "dmmain.h"
 #include "frmkontir.h"
 #include "frmmain.h"
+#include "frmszamlatukormod.h"
 #include "frmversionhistory.h"
 #include "noi.core.params.h"
 #include "platform.rtl.shell.h"
@@ -340,7 +341,9 @@ void Tfrm_MAIN::oe_SYS_PDFMANUL() {
 }
 
 void Tfrm_MAIN::oe_SYS_SZAMLATUKOR() {
-  // The chart-of-accounts dialog comes with the dialogs of the firm and the default accounts.
+  if (!dm_MAIN) return;
+  dm_MAIN->tbl_VRS.Edit();
+  Tfrm_SZAMLATUKORMOD::Execute(&dm_MAIN->tbl_VRS);
 }
 
 void Tfrm_MAIN::oe_SYS_VERSIONHISTORY() {

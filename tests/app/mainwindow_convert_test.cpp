@@ -483,3 +483,16 @@ TEST_F(MainConvert, TheDebugActionTurnsDebugModeOnAndOff) {
   EXPECT_EQ(w.a_SYS_DEBUG->toolTip().toStdString(), "Hibakövetési mód bekapcsolása");
   EXPECT_EQ(AppConfig->DebugPath(), debug + "/");
 }
+
+TEST_F(MainConvert, TheChartOfAccountsActionEditsTheSettingsRow) {
+  TConvertMain& w = Open();
+  QString title;
+  WhenModalShows([&](QWidget* modal) {
+    title = modal->windowTitle();
+    EXPECT_EQ(dm->tbl_VRS.State(), platform::sqlite::TDataSetState::dsEdit);
+    static_cast<QDialog*>(modal)->reject();
+  });
+  w.btn_SZAMLATUKOR->click();
+  EXPECT_EQ(title.toStdString(), "Alapértelmezett számlatükör");
+  EXPECT_EQ(dm->tbl_VRS.State(), platform::sqlite::TDataSetState::dsBrowse);
+}
