@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common.tly.h"
+#include "frmmain.h"
 #include "platform.crash.h"
 #include "platform.text.format.h"
 #include "platform.ui.dbedit.h"
@@ -15,8 +16,11 @@ TTlyApplication::TTlyApplication(int& argc, char** argv) : QApplication(argc, ar
 bool TTlyApplication::notify(QObject* AReceiver, QEvent* AEvent) {
   try {
     return QApplication::notify(AReceiver, AEvent);
-  } catch (const std::exception&) {
-    ShowMessageOfType(ReportException(std::current_exception(), "event loop"), mtError);
+  } catch (std::exception& e) {
+    // The main window shows the errors it knows; the others go to the crash report.
+    bool handled = false;
+    if (frm_MAIN) frm_MAIN->eh_MAINException(e, handled);
+    if (!handled) ShowMessageOfType(ReportException(std::current_exception(), "event loop"), mtError);
     return false;
   }
 }

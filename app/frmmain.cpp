@@ -194,6 +194,7 @@ Tfrm_MAIN::Tfrm_MAIN(std::vector<std::string> ACommandLine, QWidget* AParent)
                                       const std::string& ADescription) {
     wu_MAINEndCheckVersion(AExists, AWebFilePath, ADescription);
   });
+  ConnectWelcomeLinks();
   if (dm_MAIN) {
     FFirmListObserver = std::make_unique<TFirmListObserver>([this] { FillFirmList(); });
     dm_MAIN->tbl_FIRMS.AddObserver(FFirmListObserver.get());

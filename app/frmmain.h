@@ -211,6 +211,15 @@ protected:
   void SendMail(const std::string& AAddress);
   // The update component's server, path, login, manifest name and data folder (window creation).
   void ConfigureWebUpdate();
+  // The account-assignment window on FInvoices; true when it was accepted. Tests replace it.
+  virtual bool ExecuteKontir();
+  // The program starts anew after a successful update. Tests replace it.
+  virtual void RestartProgram();
+  // The conversion task's end step.
+  void ConvertEnd(IqevActivityIndicatorTaskManager& AManager,
+                  const platform::rtl::EAggregateException* AException);
+  void FillErrorGrid(const TValidationRecords& ARecords);
+  void ConnectWelcomeLinks();
 
   // State shared by both halves of the wizard.
   TPreloadParams FPreloadParams;
