@@ -257,10 +257,6 @@ std::string InvoicesToJSON(TImportInvoices& AInvoices) {
   return JSonSerialize(&AInvoices, true, true);
 }
 
-void RegisterInvoiceListType() {
-  if (!platform::rtti::TryTypeOf<TImportInvoices>()) platform::rtti::RegisterObjectList<TImportInvoice>();
-}
-
 std::unique_ptr<TImportInvoices> ReadInvoiceFile(const std::string& AFileName) {
   auto invoices = std::make_unique<TImportInvoices>();
   std::vector<std::string> problems;

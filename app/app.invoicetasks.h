@@ -134,9 +134,6 @@ void WriteDebugFile(const std::string& AFileName, std::string_view AText);
 // The list as formatted JSON, nil objects included.
 std::string InvoicesToJSON(TImportInvoices& AInvoices);
 
-// Registers the invoice list type the invoice file is read as; start-up calls it.
-void RegisterInvoiceListType();
-
 TLY_DECLARE_EXCEPTION(EInvoiceFileError, platform::rtl::Exception);
 
 // The invoices of an invoice file (the LOAD option, the debug dump), each line pointing back to its

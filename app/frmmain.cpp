@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "app.invoicetasks.h"
 #include "common.appconfig.h"
 #include "common.commandline.h"
 #include "common.tly.h"
@@ -30,7 +31,6 @@
 #include "platform.text.format.h"
 #include "qev.core.commandline.h"
 #include "qev.core.dialogs.h"
-#include "qev.serialization.helper.h"
 #include "qevvcl.devexpress.dateedit.h"
 #include "qevvcl.devexpress.layout.h"
 #include "qevvcl.devexpress.lookandfeel.h"
@@ -62,8 +62,6 @@ const char* const SInvalidParameters = "A művelet nem folytatódhat, mert hián
 const char* const SNoInvoiceSelected = "A művelet nem folytatódhat, mert nem választott ki számlát!";
 const char* const SNoOwnFirm =
     "A továbblépés nem lehetséges, mert nem hozta létre a program felhasználó céget!";
-const char* const SNoInvoiceInFile = "A(z) \"%s\" fájlból nem olvasható be számla!";
-const char* const SInvoiceFileUnreadable = "A(z) \"%s\" fájl nem olvasható be: %s";
 
 class TFirmListObserver : public platform::sqlite::IDataSetObserver {
 public:
@@ -876,30 +874,5 @@ std::unique_ptr<TImportInvoiceList> Tfrm_MAIN::CreateSelectedInvoices() {
 }
 
 void Tfrm_MAIN::LoadInvoiceFile(const std::string& AFileName) {
-  auto invoices = std::make_unique<TImportInvoiceList>();
-  std::vector<std::string> problems;
-  try {
-    JSonDeserializeFromFile(invoices.get(), AFileName, &problems);
-  } catch (const std::exception& E) {
-    throw ETLYException(platform::text::Format(SInvoiceFileUnreadable, {AFileName, std::string(E.what())}));
-  }
-  for (TImportInvoice* invoice : *invoices) {
-    invoice->AttachLines();
-    for (TImportInvoiceLine* line : *invoice->Lines()) {
-      // The state the line's constructor gives: an account the file left unset is Null.
-      if (VarIsEmpty(line->LineNetAccountNumber())) line->SetLineNetAccountNumber(Variant::Null());
-      if (VarIsEmpty(line->LineVatAccountNumberPayable()))
-        line->SetLineVatAccountNumberPayable(Variant::Null());
-      if (VarIsEmpty(line->LineVatAccountNumberReclaimable()))
-        line->SetLineVatAccountNumberReclaimable(Variant::Null());
-      if (VarIsEmpty(line->LineVatAccountNumberReverse()))
-        line->SetLineVatAccountNumberReverse(Variant::Null());
-    }
-  }
-  if (invoices->Count() == 0) {
-    std::string message = platform::text::Format(SNoInvoiceInFile, {AFileName});
-    if (!problems.empty()) message += "\r\n" + problems.front();
-    throw ETLYException(message);
-  }
-  FInvoices = std::move(invoices);
+  FInvoices = ReadInvoiceFile(AFileName);
 }

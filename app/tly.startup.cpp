@@ -78,10 +78,9 @@ void InitializeModules() {
   RegisterNagyMachinatorConverter();
   RegisterNovitaxConverter();
   RegisterRLBConverters();
-  // The invoice readers of data versions 1, 2 and 3.
+  // The invoice readers of data versions 1, 2 and 3, and the invoice list that the invoice file of the
+  // command line and the debug dump are read and written as.
   RegisterReaderInvoiceTypes();
-  // The invoice file of the command line and the debug dump are read and written as this list.
-  RegisterInvoiceListType();
   InitializeNOIInvoiceReaders();
   // The Hungarian texts of the message dialogs, the data set's messages and the toolkit.
   HookDialogResourceStrings();

@@ -36,10 +36,6 @@ bool HasEUTaxNumber(const TImportInvoicePartner* APartner) {
 
 }  // namespace
 
-std::string FormatAmount(Currency AValue, const std::string& ACurrencyCode) {
-  return FormatInvoiceAmount(AValue, ACurrencyCode);
-}
-
 std::string FormatInvoiceAmount(Currency AValue, const std::string& ACurrencyCode) {
   const auto& settings = platform::text::FormatSettings();
   return noi::amounts::RoundRatio(AValue.Raw(), Currency::Scale, 2, noi::amounts::rmAwayFromZero)

@@ -33,6 +33,8 @@ using platform::types::EncodeDate;
 
 class TConvertMain : public Tfrm_MAIN {
 public:
+  // The test program's own arguments are not the window's.
+  TConvertMain() : Tfrm_MAIN({}, nullptr) {}
   using Tfrm_MAIN::CanEnterConvertPage;
   using Tfrm_MAIN::FConverterSettings;
   using Tfrm_MAIN::FConverterSettingsFrame;

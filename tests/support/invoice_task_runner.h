@@ -22,7 +22,6 @@ inline void PrepareInvoiceTasks() {
   platform::xml::InitParser();
   RegisterReaderInvoiceTypes();
   InitializeNOIInvoiceReaders();
-  RegisterInvoiceListType();
   NOIParams().SetSoftwareID("HU12345678-0000001");
   NOIParams().SetSoftwareName("Tallyra");
   NOIParams().SetSoftwareDevName("Dev");
