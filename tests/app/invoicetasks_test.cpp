@@ -230,7 +230,8 @@ TEST_F(InvoiceTasksTest, WorkerExceptionsBecomeErrorRecords) {
   Server().Start();
   auto invoices = SelectedInvoices();
   TDownloadQuery query = DownloadQuery();
-  query.ReadTimeout = 500;
+  // Long enough that only the stalled answer runs out of it, even under ThreadSanitizer on a busy machine.
+  query.ReadTimeout = 3000;
   const TRunEnd end = RunDownload(query, *invoices);
   Server().Release();
 
