@@ -191,6 +191,11 @@ int GetImportTaskCount(int AInvoiceCount, int AProcessorCount) {
   return std::min(std::max(AInvoiceCount / 3, 1), 2 * std::max(AProcessorCount, 1));
 }
 
+void AddAppException(const std::string& AClassName, const std::string& AMessage,
+                     TValidationRecords& AErrors) {
+  TNOIValidation::Add(vaException, Variant("App. Exception"), Variant(AClassName), AMessage, AErrors);
+}
+
 void AddWorkerExceptions(const platform::rtl::EAggregateException* AException, TValidationRecords& AErrors) {
   if (!AException) return;
   for (const std::exception_ptr& inner : AException->InnerExceptions()) {
@@ -207,8 +212,7 @@ void AddWorkerExceptions(const platform::rtl::EAggregateException* AException, T
     } catch (...) {
       message = platform::rtl::ExceptionMessage(inner);
     }
-    TNOIValidation::Add(vaException, Variant("App. Exception"),
-                        Variant(platform::rtl::ExceptionClassName(inner)), message, AErrors);
+    AddAppException(platform::rtl::ExceptionClassName(inner), message, AErrors);
   }
 }
 

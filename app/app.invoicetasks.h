@@ -115,6 +115,10 @@ void RunDownloadWorker(const TDownloadQuery& AQuery, const std::vector<TImportIn
 // min(max(AInvoiceCount div 3, 1), 2 x AProcessorCount)
 int GetImportTaskCount(int AInvoiceCount, int AProcessorCount);
 
+// One vaException record "App. Exception" with the exception's class name as its error code, appended to
+// AErrors: how the main window lists an error of a task or of the invoice file.
+void AddAppException(const std::string& AClassName, const std::string& AMessage, TValidationRecords& AErrors);
+
 // One vaException record per worker exception, appended to AErrors.
 void AddWorkerExceptions(const platform::rtl::EAggregateException* AException, TValidationRecords& AErrors);
 

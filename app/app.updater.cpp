@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "frmwebupdate.h"
+#include "platform.rtl.folders.h"
 #include "qev.core.dialogs.h"
 #include "qev.core.exec.h"
 
@@ -26,9 +27,7 @@ TUpdaterOutcome UpdaterOutcome(bool AStarted, int AExitCode) {
 }
 
 std::vector<std::string> UpdaterArguments(const std::string& AProgramFolder) {
-  std::string folder = AProgramFolder;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return {"/directpath=\"" + folder + "\""};
+  return {"/directpath=\"" + platform::rtl::ExcludeTrailingPathDelimiter(AProgramFolder) + "\""};
 }
 
 bool RunUpdater(const std::string& AUpdaterFile, const std::string& AProgramFolder, int& AExitCode) {
@@ -70,8 +69,7 @@ TUpdaterOutcome InstallUpdate(const std::string& AUpdaterFile, const std::string
 }
 
 std::string LocalUpdaterFileName(const std::string& AAppDataDir) {
-  return (AAppDataDir.empty() || AAppDataDir.back() == '/' ? AAppDataDir : AAppDataDir + "/") +
-         "update_tly.exe";
+  return platform::rtl::IncludeTrailingPathDelimiter(AAppDataDir) + "update_tly.exe";
 }
 
 bool OfferUpdate(TqevWEBUpdate2& AUpdate, bool AExists, const std::string& AWebFilePath,

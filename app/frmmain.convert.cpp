@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app.invoicetasks.h"
 #include "app.uniqueerror.h"
 #include "app.updater.h"
 #include "app.updatesettings.h"
@@ -22,6 +23,7 @@
 #include "frmszamlatukormod.h"
 #include "frmversionhistory.h"
 #include "noi.core.params.h"
+#include "platform.rtl.folders.h"
 #include "platform.rtl.shell.h"
 #include "platform.text.format.h"
 #include "platform.types.datetimeformat.h"
@@ -45,15 +47,6 @@ constexpr const char* SDebugFolderTitle = "Könyvtár választás a hibakereső 
 
 QString Q(const std::string& AText) {
   return QString::fromStdString(AText);
-}
-
-std::string WithTrailingDelimiter(const std::string& AFolder) {
-  return AFolder.empty() || AFolder.back() == '/' ? AFolder : AFolder + "/";
-}
-
-std::string WithoutTrailingDelimiter(std::string AFolder) {
-  while (AFolder.size() > 1 && AFolder.back() == '/') AFolder.pop_back();
-  return AFolder;
 }
 
 // The Ten-Soft converter keeps its own output folder.
@@ -160,7 +153,8 @@ void Tfrm_MAIN::SetDefaultOutputFileName() {
   else if (info.OnlyDirSelect)
     FConverterSettingsFrame->SetFileNameOrPath(AppConfig->CommonOutputPath());
   else
-    FConverterSettingsFrame->SetFileNameOrPath(WithTrailingDelimiter(AppConfig->CommonOutputPath()) + name);
+    FConverterSettingsFrame->SetFileNameOrPath(
+        platform::rtl::IncludeTrailingPathDelimiter(AppConfig->CommonOutputPath()) + name);
 }
 
 void Tfrm_MAIN::DoKontir() {
@@ -246,9 +240,7 @@ void Tfrm_MAIN::ConvertEnd(IqevActivityIndicatorTaskManager& AManager,
         try {
           std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          FPreloadErrors.push_back(
-              TValidationRecord::Create(vaException, Variant(std::string("App. Exception")),
-                                        Variant(platform::rtl::ExceptionClassName(e)), e.what()));
+          AddAppException(platform::rtl::ExceptionClassName(e), e.what(), FPreloadErrors);
         }
       }
     ShowErrors(FPreloadErrors);
@@ -333,7 +325,8 @@ void Tfrm_MAIN::oe_SYS_DEBUG() {
   a_SYS_DEBUG->setToolTip(Q(on ? SDebugOnHint : SDebugOffHint));
   if (!on || !AppConfig) return;
   std::string folder = AppConfig->DebugPath();
-  if (SelectFolder(folder, SDebugFolderTitle)) AppConfig->SetDebugPath(WithTrailingDelimiter(folder));
+  if (SelectFolder(folder, SDebugFolderTitle))
+    AppConfig->SetDebugPath(platform::rtl::IncludeTrailingPathDelimiter(folder));
 }
 
 void Tfrm_MAIN::oe_SYS_PDFMANUL() {
@@ -389,7 +382,7 @@ void Tfrm_MAIN::wu_MAINEndCheckVersion(bool AExists, const std::string& AWebFile
                                        const std::string& ADescription) {
   if (!AppConfig) return;
   if (OfferUpdate(wu_MAIN, AExists, AWebFilePath, ADescription, AppConfig->AppDataDir,
-                  WithoutTrailingDelimiter(AppConfig->AppDir())))
+                  platform::rtl::ExcludeTrailingPathDelimiter(AppConfig->AppDir())))
     RestartProgram();
 }
 

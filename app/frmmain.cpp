@@ -670,8 +670,7 @@ void Tfrm_MAIN::OpenInvoiceFile() {
     LoadInvoiceFile(AppConfig->InputFileName());
   } catch (const std::exception& E) {
     FPreloadErrors.clear();
-    FPreloadErrors.push_back(TValidationRecord::Create(vaException, Variant(std::string("App. Exception")),
-                                                       Variant(ExceptionClassName(E)), E.what()));
+    AddAppException(ExceptionClassName(E), E.what(), FPreloadErrors);
     ShowErrors(FPreloadErrors);
     return;
   }

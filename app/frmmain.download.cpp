@@ -144,8 +144,7 @@ void Tfrm_MAIN::DoImport() {
         try {
           WriteDebugFile(GetDebugFileName("allinvoice", "json"), InvoicesToJSON(*FInvoices));
         } catch (const std::exception& E) {
-          TNOIValidation::Add(vaException, Variant(std::string("App. Exception")),
-                              Variant(platform::rtl::ExceptionClassName(E)), E.what(), FPreloadErrors);
+          AddAppException(platform::rtl::ExceptionClassName(E), E.what(), FPreloadErrors);
         }
       }
       if (failed || !FPreloadErrors.empty()) {

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform.rtl.exceptions.h"
+#include "platform.rtl.folders.h"
 
 namespace platform::crash {
 
@@ -148,8 +149,7 @@ void InstallHandlers() {
 
 void Install(const std::string& AReportFolder, const std::string& AProgramName) {
   std::lock_guard lock(GuardLock);
-  Folder = AReportFolder;
-  if (!Folder.empty() && Folder.back() != '/') Folder += '/';
+  Folder = platform::rtl::IncludeTrailingPathDelimiter(AReportFolder);
   if (!AProgramName.empty()) Program = AProgramName;
   std::error_code ec;
   std::filesystem::create_directories(Folder, ec);

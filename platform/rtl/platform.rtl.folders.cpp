@@ -36,4 +36,13 @@ std::string CommonAppDataFolder() {
   return HomeFolder() + "/.local/share";
 }
 
+std::string IncludeTrailingPathDelimiter(const std::string& AFolder) {
+  return AFolder.empty() || AFolder.back() == '/' ? AFolder : AFolder + "/";
+}
+
+std::string ExcludeTrailingPathDelimiter(std::string AFolder) {
+  while (AFolder.size() > 1 && AFolder.back() == '/') AFolder.pop_back();
+  return AFolder;
+}
+
 }  // namespace platform::rtl

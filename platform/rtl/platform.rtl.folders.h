@@ -13,4 +13,9 @@ std::string CommonAppDataFolder();
 // The base name of the running executable, as argv[0] would show it without its folder.
 std::string ProgramName();
 
+// The folder with one trailing "/" added when it has none; an empty folder stays empty.
+std::string IncludeTrailingPathDelimiter(const std::string& AFolder);
+// The folder without its trailing "/" characters; the root "/" stays.
+std::string ExcludeTrailingPathDelimiter(std::string AFolder);
+
 }  // namespace platform::rtl
