@@ -22,6 +22,7 @@
 #include "qevvcl.devexpress.groupbox.h"
 #include "qevvcl.taskdialog.h"
 #include "qt_test_app.h"
+#include "test_files.h"
 
 namespace {
 
@@ -348,15 +349,8 @@ protected:
     TestApplication();
     RegisterReaderInvoiceTypes();
   }
-  void SetUp() override {
-    SetDialogService(FDialogs);
-    std::filesystem::remove_all(FFolder);
-    std::filesystem::create_directories(FFolder);
-  }
-  void TearDown() override {
-    SetDialogService(nullptr);
-    std::filesystem::remove_all(FFolder);
-  }
+  void SetUp() override { SetDialogService(FDialogs); }
+  void TearDown() override { SetDialogService(nullptr); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const TqevDialogRequest& request : FDialogs->Requests()) texts.push_back(request.Text);
@@ -366,7 +360,9 @@ protected:
   TDefaultPostingConfig FConfig;
   std::shared_ptr<TqevScriptedDialogService> FDialogs = std::make_shared<TqevScriptedDialogService>();
   std::unique_ptr<TImportInvoiceList> FInvoices = KontirInvoices();
-  std::string FFolder = (std::filesystem::temp_directory_path() / "tly_kontir_export_test").string();
+  // A folder of its own: ctest runs every case as its own process, side by side.
+  tly_test::TTempFolder FTemp{"tly_kontir_export"};
+  std::string FFolder = FTemp.Path().string();
   Tfrm_KONTIREXPORT FDialog{FInvoices.get()};
 };
 
